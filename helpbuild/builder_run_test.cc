@@ -1,0 +1,4 @@
+// Runs of the whole builder.
+#include "builder_run.h"
+
+#include <gtest/gtest.h>

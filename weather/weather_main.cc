@@ -1,0 +1,6 @@
+// MIRVANOLT: generated daily weather and generator parameters for one station.
+#include <iostream>
+
+#include "weather_run.h"
+
+int main() { return weather::RunMirvanolt(std::cerr); }
