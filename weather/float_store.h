@@ -1,0 +1,25 @@
+// Rounding of computed values to single precision where they are stored.
+#ifndef WEATHER_FLOAT_STORE_H_
+#define WEATHER_FLOAT_STORE_H_
+
+#include <ostream>
+
+namespace weather {
+
+// Rounds `value` to the nearest float (ties to even), as every stored result
+// of the weather program is rounded. A nonzero result whose magnitude is below
+// the smallest normal float is an underflow: it becomes 0.0 (with the sign of
+// `value`), and the first two underflows of a run are reported, one line each,
+// on the stream given to ResetUnderflows.
+//   StoreFloat(0.1) -> 0.1f;  StoreFloat(1e-40) -> 0.0f (underflow)
+float StoreFloat(double value);
+
+// Starts a run: no underflow seen yet; reports go to `report` (may be null).
+void ResetUnderflows(std::ostream* report);
+
+// Number of underflows since the last ResetUnderflows.
+int UnderflowCount();
+
+}  // namespace weather
+
+#endif  // WEATHER_FLOAT_STORE_H_
