@@ -1,0 +1,16 @@
+# The generator core: random streams, calendar, daily generator, generated
+# statistics and the float store.
+add_library(weather_core STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/float_store.cc
+  ${CMAKE_CURRENT_LIST_DIR}/random_stream.cc
+  ${CMAKE_CURRENT_LIST_DIR}/calendar.cc
+  ${CMAKE_CURRENT_LIST_DIR}/daily_generator.cc
+  ${CMAKE_CURRENT_LIST_DIR}/generated_stats.cc
+)
+target_include_directories(weather_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+
+add_executable(weather_core_tests
+  ${CMAKE_CURRENT_LIST_DIR}/random_stream_test.cc
+)
+target_link_libraries(weather_core_tests PRIVATE weather_core GTest::gtest_main)
+gtest_discover_tests(weather_core_tests DISCOVERY_TIMEOUT 60)
