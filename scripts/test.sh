@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Builds everything twice (the optimised build that ships, and one with
-# AddressSanitizer and UndefinedBehaviorSanitizer) and runs all tests in both.
+# AddressSanitizer and UndefinedBehaviorSanitizer) and runs all tests in both,
+# after a short bounded run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 NEED_TMUX=1 bash scripts/setup.sh
 jobs=$(nproc)
+
+bash scripts/fuzz.sh
 
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON >/dev/null
 cmake --build build/asan -j "$jobs"
