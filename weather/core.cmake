@@ -12,6 +12,8 @@ target_include_directories(weather_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 add_executable(weather_core_tests
   ${CMAKE_CURRENT_LIST_DIR}/random_stream_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/calendar_test.cc
+  ${CMAKE_CURRENT_LIST_DIR}/daily_generator_test.cc
+  ${CMAKE_CURRENT_LIST_DIR}/generated_stats_test.cc
 )
 target_link_libraries(weather_core_tests PRIVATE weather_core GTest::gtest_main)
 gtest_discover_tests(weather_core_tests DISCOVERY_TIMEOUT 60)
