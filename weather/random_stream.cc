@@ -12,8 +12,8 @@ constexpr int32_t kQuotient = kModulus / kMultiplier;   // 127773
 constexpr int32_t kRemainder = kModulus % kMultiplier;  // 2836
 static_assert(kQuotient == 127773 && kRemainder == 2836);
 
-// The scale from a seed to a uniform: the decimal as written, not 1 / (2^31 -
-// 1) and not 2^-31. The last digits of every uniform depend on it.
+// The scale from a seed to a uniform: the decimal as written, neither
+// 1 / (2^31 - 1) nor 2^-31. The last digits of every uniform depend on it.
 constexpr double kSeedScale = 4.656612875e-10;
 
 // 2 pi as the single-precision constant 6.283185, widened to double.
