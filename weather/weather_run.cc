@@ -1,8 +1,87 @@
-// Entry point of the weather parameter program.
+// Entry point and main routine of the weather parameter program.
 #include "weather_run.h"
 
-namespace weather {
+#include <memory>
+#include <string>
 
-int RunMirvanolt(std::ostream& /*err*/) { return 0; }
+#include "failure_report.h"
+#include "float_store.h"
+#include "observed_stats.h"
+#include "output_records.h"
+#include "simulation.h"
+#include "station_files.h"
+
+namespace weather {
+namespace {
+
+void RunStation(std::ostream& err) {
+  InputFile run_control = InputFile::Open(kRunControlUnit, "MRVNRUN.DAT");
+  std::string_view line;
+  if (!run_control.ReadLine(&line)) {
+    run_control.Fail(kEndOfFile, "end of file during read");
+  }
+  const std::string read_name = StationNameFromLine(line);
+  if (IsBlankName(read_name)) return;
+  const std::string station = RightJustifyName(read_name);
+
+  InputFile pcp = InputFile::Open(kPcpUnit, StationFileName(station, ".PCP"));
+  InputFile wtd = InputFile::Open(kWtdUnit, StationFileName(station, ".WTD"));
+  InputFile tmx = InputFile::Open(kTmxUnit, StationFileName(station, ".TMX"));
+  InputFile tmn = InputFile::Open(kTmnUnit, StationFileName(station, ".TMN"));
+  InputFile ext = InputFile::Open(kExtUnit, StationFileName(station, ".EXT"));
+  OutputFile dly = OutputFile::Open(kDlyUnit, StationFileName(station, ".DLY"));
+  OutputFile out = OutputFile::Open(kOutUnit, StationFileName(station, ".OUT"));
+  OutputFile wp1 = OutputFile::Open(kWp1Unit, StationFileName(station, ".WP1"));
+
+  SeedArray seeds = kInitialSeeds;
+
+  for (const std::string& record : MonthHeader()) out.WriteRecord(record);
+  wp1.WriteRecord(station);
+  wp1.WriteRecord(BlankParameterRecord());
+
+  // Everything the main routine fills lives for the whole run; the tables
+  // are large, so they are not on the stack.
+  auto observed = std::make_unique<ObservedTables>();
+  GeneratorParams params;
+  EstimateTemperatures(ext, tmx, tmn, observed.get(), &params);
+  out.WriteRecord(ReportRow(kLabels[3], params.mean_max));
+  out.WriteRecord(ReportRow(kLabels[4], params.mean_min));
+  out.WriteRecord(ReportRow(kLabels[5], params.spread_max));
+  out.WriteRecord(ReportRow(kLabels[6], params.spread_min));
+
+  const MonthTable mean_wet_days = ReadMeanWetDays(wtd);
+  out.WriteRecord(ReportRow(kLabels[2], mean_wet_days));
+
+  EstimatePrecipitation(pcp, mean_wet_days, observed.get(), &params);
+
+  BSIM(kLabels, params, *observed, kCumulativeDays, {dly, out, wp1}, seeds,
+       kStreamNumbers, err);
+
+  dly.Close();
+  out.Close();
+  wp1.Close();
+}
+
+}  // namespace
+
+void MIRVANOX(std::ostream& err) {
+  try {
+    RunStation(err);
+  } catch (Failure& failure) {
+    failure.AddRoutine("MIRVANOX");
+    throw;
+  }
+}
+
+int RunMirvanolt(std::ostream& err) {
+  ResetUnderflows(&err);
+  try {
+    MIRVANOX(err);
+  } catch (const Failure& failure) {
+    failure.Print(err);
+    return failure.ExitStatus();
+  }
+  return 0;
+}
 
 }  // namespace weather

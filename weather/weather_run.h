@@ -6,9 +6,26 @@
 
 namespace weather {
 
-// Runs one station from the run-control file in the current directory.
-// Returns the process exit status; failure reports go to `err`.
+// Runs the station named in the run-control file MRVNRUN.DAT of the current
+// directory: reads its .EXT, .TMX, .TMN, .WTD and .PCP files and writes its
+// .DLY, .OUT and .WP1 files. Returns the process exit status: 0 after a
+// normal end or a blank station name, otherwise the number of the failure
+// report written to `err` (report line, then the routines active at the
+// failure, innermost first):
+//   24  end of file during read (an empty or missing MRVNRUN.DAT, a short
+//       .EXT, a .TMN with fewer records than .TMX)
+//   30  open failure (a file that cannot be created or read)
+//   38  error during write
+//   64  input conversion error
+//   65  no record year with both temperatures of a month (.TMX named), no
+//       record in .WTD or .PCP
+//   99  a month's generated rain that never exceeds 0.01
+//   161 more than 150 records in .PCP or .TMX
+// Warnings (floating underflow, statistics written as 0) also go to `err`.
 int RunMirvanolt(std::ostream& err);
+
+// The main routine of one run; throws Failure (see RunMirvanolt).
+void MIRVANOX(std::ostream& err);
 
 }  // namespace weather
 

@@ -1,0 +1,55 @@
+// The failure report: the one way a run of the weather program ends abnormally.
+#ifndef WEATHER_FAILURE_REPORT_H_
+#define WEATHER_FAILURE_REPORT_H_
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace weather {
+
+// Failure numbers. The exit status of a failed run is the number (its low
+// 8 bits).
+constexpr int kOpenFailure = 30;        // a file cannot be created or read
+constexpr int kWriteFailure = 38;       // a record cannot be written
+constexpr int kEndOfFile = 24;          // end of file during read
+constexpr int kConversionError = 64;    // input conversion error
+constexpr int kNoValidData = 65;        // a mean without any value to average
+constexpr int kRainNotReached = 99;     // rain regeneration cannot pass 0.01
+constexpr int kTooManyRecords = 161;    // more than 150 records
+
+// A fatal failure. Thrown where it happens; each routine it passes through
+// adds its name to the trace; the run function prints it and returns
+// ExitStatus().
+class Failure {
+ public:
+  Failure(int number, std::string text)
+      : number_(number), text_(std::move(text)) {}
+
+  // A failure of the file open under `unit` whose absolute path is `path`:
+  //   FileFailure(24, "end of file during read", 16, "/d/ST.EXT").Line()
+  //     -> "Error (24): end of file during read, unit 16, file /d/ST.EXT"
+  static Failure File(int number, std::string_view text, int unit,
+                      std::string_view path);
+
+  // Appends a routine to the trace (call it innermost first).
+  void AddRoutine(std::string_view routine) { trace_.emplace_back(routine); }
+
+  int number() const { return number_; }
+  const std::vector<std::string>& trace() const { return trace_; }
+  // The report line without line end.
+  std::string Line() const;
+  // Writes the report line and the trace, one routine per line.
+  void Print(std::ostream& err) const;
+  int ExitStatus() const { return number_ & 0xFF; }
+
+ private:
+  int number_;
+  std::string text_;
+  std::vector<std::string> trace_;
+};
+
+}  // namespace weather
+
+#endif  // WEATHER_FAILURE_REPORT_H_

@@ -1,0 +1,217 @@
+// The simulation driver with the month-end adjustment.
+#include "simulation.h"
+
+#include <string>
+
+#include "failure_report.h"
+#include "float_store.h"
+#include "generated_stats.h"
+
+namespace weather {
+namespace {
+
+constexpr std::array<int32_t, 12> kDaysInMonth = {31, 29, 31, 30, 31, 30,
+                                                  31, 31, 30, 31, 30, 31};
+constexpr float kRainThreshold = 0.01f;
+constexpr float kWetDayThreshold = 0.00001f;
+constexpr float kMissingAtOrAbove = 900.0f;
+constexpr float kMissingShift = 1.0f;
+constexpr float kNeutralRatio = 1.0f;
+
+class Simulation {
+ public:
+  Simulation(const GeneratorParams& params, const ObservedTables& observed,
+             const CumulativeDays& cumulative, const StationOutputs& outputs,
+             SeedArray& seeds, const StreamNumbers& streams)
+      : params_(params),
+        observed_(observed),
+        cumulative_(cumulative),
+        outputs_(outputs),
+        seeds_(seeds),
+        streams_(streams) {}
+
+  void Run(const LabelTable& labels, std::ostream& err);
+
+ private:
+  void RunYear(int32_t record_year);
+  void EndMonth(int32_t record_year, int32_t month);
+  void AdjustRain(int32_t record_year, int32_t month, int32_t month_length);
+  void ClearMonthSums() {
+    month_rain_ = adjusted_rain_ = month_max_sum_ = month_min_sum_ = 0.0f;
+  }
+
+  const GeneratorParams& params_;
+  const ObservedTables& observed_;
+  const CumulativeDays& cumulative_;
+  const StationOutputs& outputs_;
+  SeedArray& seeds_;
+  const StreamNumbers& streams_;
+
+  DailyGenerator generator_;
+  GeneratedStats stats_;
+  DayTable daily_rain_{}, daily_max_{}, daily_min_{};
+  ResidualPair residuals_{};
+  float day_mean_max_ = 0.0f;
+  float carried_uniform_ = 0.0f;
+  int32_t simulated_year_ = 0;
+  int32_t leap_flag_ = 1;
+  int32_t current_month_ = 1;
+  int32_t next_month_ = 1;
+  float month_rain_ = 0.0f, adjusted_rain_ = 0.0f;
+  float month_max_sum_ = 0.0f, month_min_sum_ = 0.0f;
+};
+
+void Simulation::Run(const LabelTable& labels, std::ostream& err) {
+  carried_uniform_ = AUNIF(seeds_, streams_[1]);
+  for (const std::string& record : ComparisonHeader()) {
+    outputs_.out.WriteRecord(record);
+  }
+  stats_.Clear();
+  current_month_ = 1;
+  next_month_ = 1;
+  simulated_year_ = observed_.first_year;
+  for (int32_t record_year = 1; record_year <= observed_.record_years;
+       ++record_year) {
+    RunYear(record_year);
+    next_month_ = 1;
+    ++simulated_year_;
+  }
+  const FinalStats final_stats = stats_.Finish(observed_.record_years);
+  for (const std::string& warning : final_stats.warnings) {
+    err << warning << '\n';
+  }
+  err.flush();
+  WriteFinalTables(final_stats, labels, outputs_.out, outputs_.wp1);
+}
+
+void Simulation::RunYear(int32_t record_year) {
+  ALPYR(simulated_year_, leap_flag_, 0);
+  const int32_t days_in_year = 366 - leap_flag_;
+  ClearMonthSums();
+  const MonthTable& observed_pcp = observed_.pcp[record_year - 1];
+  for (int32_t day_of_year = 1; day_of_year <= days_in_year; ++day_of_year) {
+    int32_t day = 0;
+    AICL(day_of_year, day, next_month_, cumulative_, leap_flag_);
+    daily_rain_[day - 1] = 0.0f;
+    if (observed_pcp[current_month_ - 1] > kRainThreshold) {
+      generator_.WRWD(params_, daily_rain_, streams_, seeds_, day,
+                      current_month_);
+    }
+    month_rain_ = StoreFloat(double{month_rain_} + daily_rain_[day - 1]);
+    generator_.WGN(params_, daily_rain_, residuals_, day_mean_max_,
+                   carried_uniform_, streams_, seeds_, current_month_, day);
+    DailyGenerator::WTAIR(params_, daily_min_, daily_max_, residuals_,
+                          day_mean_max_, current_month_, day);
+    month_max_sum_ = StoreFloat(double{month_max_sum_} + daily_max_[day - 1]);
+    month_min_sum_ = StoreFloat(double{month_min_sum_} + daily_min_[day - 1]);
+    AXMON(day_of_year + 1, next_month_, leap_flag_, cumulative_);
+    if (next_month_ != current_month_) EndMonth(record_year, current_month_);
+  }
+}
+
+// Regenerates the month's rain until its total exceeds 0.01, then rescales
+// it to the observed total.
+void Simulation::AdjustRain(int32_t record_year, int32_t month,
+                            int32_t month_length) {
+  const float observed = observed_.pcp[record_year - 1][month - 1];
+  int passes = 0;
+  while (month_rain_ <= kRainThreshold) {
+    // With a zero or negative rain per wet day or wet probability the total
+    // never grows: end with a report rather than loop for ever.
+    if (++passes > kMaxRegenerationPasses) {
+      throw Failure(kRainNotReached,
+                    "generated rain of year " +
+                        std::to_string(simulated_year_) + ", month " +
+                        std::to_string(month) + " never exceeds 0.01 in " +
+                        std::to_string(kMaxRegenerationPasses) + " passes");
+    }
+    month_rain_ = 0.0f;
+    for (int32_t k = 1; k <= month_length; ++k) {
+      generator_.WRWD(params_, daily_rain_, streams_, seeds_, k, month);
+      month_rain_ = StoreFloat(double{month_rain_} + daily_rain_[k - 1]);
+    }
+  }
+  const float factor = StoreFloat(double{observed} / month_rain_);
+  for (int32_t k = 1; k <= month_length; ++k) {
+    daily_rain_[k - 1] = StoreFloat(double{factor} * daily_rain_[k - 1]);
+  }
+}
+
+void Simulation::EndMonth(int32_t record_year, int32_t month) {
+  const int32_t month_length =
+      kDaysInMonth[month - 1] - (month == 2 ? leap_flag_ : 0);
+  stats_.CountMonthLength(month, month_length);
+  const float observed_pcp = observed_.pcp[record_year - 1][month - 1];
+  const float observed_max = observed_.max[record_year - 1][month - 1];
+  const float observed_min = observed_.min[record_year - 1][month - 1];
+
+  if (observed_pcp >= kRainThreshold) {
+    AdjustRain(record_year, month, month_length);
+  }
+
+  const double length = static_cast<float>(month_length);
+  float shift = kMissingShift;
+  float ratio = kNeutralRatio;
+  if (observed_max < kMissingAtOrAbove && observed_min < kMissingAtOrAbove) {
+    shift = StoreFloat(double{observed_max} - month_max_sum_ / length);
+    const double range_sum = double{month_max_sum_} - month_min_sum_;
+    // A zero denominator means every day has its maximum equal to its
+    // minimum: any finite ratio leaves those days as they are.
+    if (range_sum != 0.0) {
+      ratio = StoreFloat((double{observed_max} - observed_min) * length /
+                         range_sum);
+    }
+  }
+
+  float adjusted_max = 0.0f, adjusted_min = 0.0f;
+  for (int32_t k = 1; k <= month_length; ++k) {
+    float& max = daily_max_[k - 1];
+    float& min = daily_min_[k - 1];
+    float& rain = daily_rain_[k - 1];
+    const float range = StoreFloat(double{max} - min);
+    max = StoreFloat(double{shift} + max);
+    min = StoreFloat(double{max} - double{ratio} * range);
+    adjusted_max = StoreFloat(double{adjusted_max} + max);
+    adjusted_min = StoreFloat(double{adjusted_min} + min);
+    if (rain > kWetDayThreshold) {
+      adjusted_rain_ = StoreFloat(double{adjusted_rain_} + rain);
+    } else {
+      rain = 0.0f;
+    }
+    stats_.RecordAdjustedDay(month, max, min, rain);
+    const std::string_view flag = min > max ? kMinAboveMaxFlag : kBlankFlag;
+    outputs_.dly.WriteRecord(
+        DayRecord(simulated_year_, month, k, max, min, rain, flag));
+  }
+  stats_.AddMonthSums(month, adjusted_max, adjusted_min, adjusted_rain_);
+  adjusted_max = StoreFloat(adjusted_max / length);
+  adjusted_min = StoreFloat(adjusted_min / length);
+  outputs_.out.WriteRecord(ComparisonLine(
+      simulated_year_, month,
+      {observed_pcp, adjusted_rain_, observed_max, adjusted_max, observed_min,
+       adjusted_min}));
+  if (next_month_ < month) {
+    outputs_.out.WriteRecord(
+        AnnualLine(simulated_year_, observed_.annual_pcp[record_year - 1]));
+  }
+  current_month_ = next_month_;
+  ClearMonthSums();
+}
+
+}  // namespace
+
+void BSIM(const LabelTable& labels, const GeneratorParams& params,
+          const ObservedTables& observed, const CumulativeDays& cumulative,
+          const StationOutputs& outputs, SeedArray& seeds,
+          const StreamNumbers& streams, std::ostream& err) {
+  try {
+    Simulation simulation(params, observed, cumulative, outputs, seeds,
+                          streams);
+    simulation.Run(labels, err);
+  } catch (Failure& failure) {
+    failure.AddRoutine("BSIM");
+    throw;
+  }
+}
+
+}  // namespace weather

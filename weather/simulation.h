@@ -1,0 +1,47 @@
+// The simulation driver: generates every day of every record year, adjusts
+// each month to the observed record and writes the generated days, the
+// comparison lines and the closing tables.
+#ifndef WEATHER_SIMULATION_H_
+#define WEATHER_SIMULATION_H_
+
+#include <cstdint>
+#include <ostream>
+
+#include "calendar.h"
+#include "daily_generator.h"
+#include "observed_stats.h"
+#include "output_records.h"
+#include "random_stream.h"
+#include "station_files.h"
+
+namespace weather {
+
+// Passes of a month's rain regeneration before the month counts as one whose
+// rain can never exceed 0.01.
+constexpr int kMaxRegenerationPasses = 100000;
+
+// The three output files of a run.
+struct StationOutputs {
+  RecordWriter& dly;
+  RecordWriter& out;
+  RecordWriter& wp1;
+};
+
+// Simulates record years 1..observed.record_years from observed.first_year:
+// writes the comparison header, then per month its generated-day records to
+// `outputs.dly` and its comparison line (and after December the annual
+// line) to `outputs.out`, then the final tables of `outputs.out` and
+// `outputs.wp1`. Advances `seeds` in place. Statistics that had no defined
+// value are written as 0, each with one warning line on `err`.
+// Throws Failure (99) when a month's rain regeneration cannot pass 0.01, and
+// whatever a write throws; the trace then names BSIM.
+// REQUIRES: 1 <= record_years <= 150; params computed from at least one
+// valid year in every month.
+void BSIM(const LabelTable& labels, const GeneratorParams& params,
+          const ObservedTables& observed, const CumulativeDays& cumulative,
+          const StationOutputs& outputs, SeedArray& seeds,
+          const StreamNumbers& streams, std::ostream& err);
+
+}  // namespace weather
+
+#endif  // WEATHER_SIMULATION_H_

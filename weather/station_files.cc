@@ -1,0 +1,180 @@
+// Station names and the files of a run.
+#include "station_files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <iterator>
+#include <system_error>
+
+#include "failure_report.h"
+
+namespace weather {
+namespace fs = std::filesystem;
+namespace {
+
+std::string_view TrimBlanks(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Exists(const std::string& name) {
+  std::error_code error;
+  return fs::exists(fs::path(name), error);
+}
+
+}  // namespace
+
+std::optional<std::string> ReadStationName(std::string_view bytes) {
+  FreeFormatReader reader(bytes);
+  std::string_view line;
+  if (!reader.ReadLine(&line)) return std::nullopt;
+  return StationNameFromLine(line);
+}
+
+std::string StationNameFromLine(std::string_view line) {
+  std::string name(line.substr(0, kStationNameWidth));
+  name.resize(kStationNameWidth, ' ');
+  return name;
+}
+
+bool IsBlankName(std::string_view name) {
+  return name.find_first_not_of(' ') == std::string_view::npos;
+}
+
+std::string RightJustifyName(std::string_view name) {
+  std::string text(name);
+  if (text.size() != kStationNameWidth || text.back() != ' ') return text;
+  const size_t last = text.find_last_not_of(' ');
+  if (last == std::string::npos) return text;
+  const size_t trailing = text.size() - 1 - last;
+  return std::string(trailing, ' ') + text.substr(0, last + 1);
+}
+
+std::string StationFileName(std::string_view station, std::string_view ext) {
+  std::string name(station);
+  name += ext;
+  return std::string(TrimBlanks(name));
+}
+
+std::string ResolveFileName(std::string_view name) {
+  std::string resolved(TrimBlanks(name));
+  std::replace(resolved.begin(), resolved.end(), '\\', '/');
+  if (resolved.empty() || Exists(resolved)) return resolved;
+  const fs::path path(resolved);
+  const std::string base = path.filename().string();
+  const fs::path dir = path.has_parent_path() ? path.parent_path() : ".";
+  std::error_code error;
+  for (fs::directory_iterator it(dir, error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string entry = it->path().filename().string();
+    if (EqualIgnoringCase(entry, base)) {
+      return path.has_parent_path() ? (path.parent_path() / entry).string()
+                                    : entry;
+    }
+  }
+  return resolved;
+}
+
+std::string AbsolutePath(const std::string& resolved) {
+  std::error_code error;
+  const fs::path absolute = fs::absolute(fs::path(resolved), error);
+  if (error) return resolved;
+  return absolute.lexically_normal().string();
+}
+
+InputFile InputFile::Open(int unit, std::string_view name) {
+  const std::string resolved = ResolveFileName(name);
+  const std::string path = AbsolutePath(resolved);
+  if (!Exists(resolved)) {
+    std::ofstream create(resolved, std::ios::binary);
+    if (!create) throw Failure::File(kOpenFailure, "open failure", unit, path);
+  }
+  std::ifstream in(resolved, std::ios::binary);
+  std::string bytes;
+  if (in) {
+    bytes.assign(std::istreambuf_iterator<char>(in),
+                 std::istreambuf_iterator<char>());
+  }
+  if (!in || in.bad()) {
+    throw Failure::File(kOpenFailure, "open failure", unit, path);
+  }
+  return InputFile(unit, path, std::move(bytes));
+}
+
+InputFile::InputFile(int unit, std::string path, std::string bytes)
+    : unit_(unit), path_(std::move(path)), reader_(bytes) {}
+
+bool InputFile::ReadRecord(int32_t* year, std::span<float> values) {
+  switch (reader_.Read(year, values)) {
+    case ReadStatus::kOk:
+      return true;
+    case ReadStatus::kEndOfFile:
+      return false;
+    case ReadStatus::kConversionError:
+      break;
+  }
+  Fail(kConversionError, "input conversion error");
+}
+
+void InputFile::ReadRequired(int32_t* year, std::span<float> values) {
+  if (!ReadRecord(year, values)) Fail(kEndOfFile, "end of file during read");
+}
+
+void InputFile::Fail(int number, std::string_view text) const {
+  throw Failure::File(number, text, unit_, path_);
+}
+
+OutputFile::OutputFile(int unit, std::string resolved, std::string path)
+    : unit_(unit), resolved_(std::move(resolved)), path_(std::move(path)) {}
+
+OutputFile OutputFile::Open(int unit, std::string_view name) {
+  const std::string resolved = ResolveFileName(name);
+  const std::string path = AbsolutePath(resolved);
+  if (!Exists(resolved)) {
+    std::ofstream create(resolved, std::ios::binary);
+    if (!create) throw Failure::File(kOpenFailure, "open failure", unit, path);
+  }
+  return OutputFile(unit, resolved, path);
+}
+
+OutputFile::~OutputFile() {
+  if (stream_.is_open()) stream_.close();
+}
+
+void OutputFile::WriteRecord(std::string_view record) {
+  if (!started_) {
+    started_ = true;
+    stream_.open(resolved_, std::ios::binary | std::ios::trunc);
+    if (!stream_) {
+      throw Failure::File(kOpenFailure, "open failure", unit_, path_);
+    }
+  }
+  stream_ << record << "\r\n";
+  if (!stream_) {
+    throw Failure::File(kWriteFailure, "error during write", unit_, path_);
+  }
+}
+
+void OutputFile::Close() {
+  if (!stream_.is_open()) return;
+  stream_.close();
+  if (!stream_) {
+    throw Failure::File(kWriteFailure, "error during write", unit_, path_);
+  }
+}
+
+}  // namespace weather

@@ -1,0 +1,125 @@
+// Station names and the files of a run: naming, opening, reading, writing.
+#ifndef WEATHER_STATION_FILES_H_
+#define WEATHER_STATION_FILES_H_
+
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "free_format_reader.h"
+
+namespace weather {
+
+constexpr int kStationNameWidth = 8;
+
+// Unit numbers, which failure reports name.
+constexpr int kRunControlUnit = 11;
+constexpr int kPcpUnit = 12;
+constexpr int kWtdUnit = 13;
+constexpr int kTmxUnit = 14;
+constexpr int kTmnUnit = 15;
+constexpr int kExtUnit = 16;
+constexpr int kDlyUnit = 21;
+constexpr int kOutUnit = 22;
+constexpr int kWp1Unit = 23;
+
+// The station name from the first line of the run-control file's bytes:
+// its columns 1-8, a shorter line filled up with blanks. Empty when the file
+// has no line.
+//   "Abc\r\n" -> "Abc     ";  "LONGNAME99\n" -> "LONGNAME";  "" -> nullopt
+std::optional<std::string> ReadStationName(std::string_view bytes);
+// The station name from a line: its columns 1-8, filled up with blanks.
+std::string StationNameFromLine(std::string_view line);
+
+// True when all eight characters are blanks.
+bool IsBlankName(std::string_view name);
+
+// Right-justifies an 8-character name whose last character is a blank: its
+// trailing blanks move to its front, everything else keeps its order.
+//   "AB CD   " -> "   AB CD";  " ABC    " -> "     ABC";  "ABCDEFGH" stays
+std::string RightJustifyName(std::string_view name);
+
+// The file name of a station file: name and extension without leading and
+// trailing blanks.
+//   StationFileName("     ABC", ".PCP") -> "ABC.PCP"
+std::string StationFileName(std::string_view station, std::string_view ext);
+
+// The name the file system sees: without leading and trailing blanks, each
+// backslash a "/"; when no entry of that exact name exists but one differing
+// only in letter case does, that entry.
+std::string ResolveFileName(std::string_view name);
+
+// The absolute path of a resolved name, as failure reports show it.
+std::string AbsolutePath(const std::string& resolved);
+
+// An input file of a run. Opening creates a missing file empty and then
+// takes its whole content.
+class InputFile {
+ public:
+  // Throws Failure (kOpenFailure) when the file cannot be created or read.
+  static InputFile Open(int unit, std::string_view name);
+  // A file given by its bytes; `path` only names it in failure reports.
+  InputFile(int unit, std::string path, std::string bytes);
+
+
+  // One free-format read (see FreeFormatReader::Read). Returns false at the
+  // end of the file; throws Failure (kConversionError) on a conversion error.
+  bool ReadRecord(int32_t* year, std::span<float> values);
+  // The same, the end of the file a Failure (kEndOfFile).
+  void ReadRequired(int32_t* year, std::span<float> values);
+
+  // Takes the next line as text (see FreeFormatReader::ReadLine).
+  bool ReadLine(std::string_view* line) { return reader_.ReadLine(line); }
+
+  // Throws the failure `number` with `text`, naming this file.
+  [[noreturn]] void Fail(int number, std::string_view text) const;
+
+  int unit() const { return unit_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  int unit_;
+  std::string path_;
+  FreeFormatReader reader_;
+};
+
+// Where output records go: one fixed-column record at a time.
+class RecordWriter {
+ public:
+  virtual ~RecordWriter() = default;
+  // Writes one record (without line end). May throw Failure.
+  virtual void WriteRecord(std::string_view record) = 0;
+};
+
+// An output file of a run: created empty when missing at opening; an
+// existing file keeps its content until the first record is written, which
+// replaces it. Records end with CR LF.
+class OutputFile : public RecordWriter {
+ public:
+  // Throws Failure (kOpenFailure) when a missing file cannot be created.
+  static OutputFile Open(int unit, std::string_view name);
+  OutputFile(OutputFile&& other) noexcept = default;
+  ~OutputFile() override;
+
+  // Throws Failure (kOpenFailure, kWriteFailure).
+  void WriteRecord(std::string_view record) override;
+  // Writes out what is buffered and closes the file. Throws Failure
+  // (kWriteFailure) when that fails.
+  void Close();
+
+ private:
+  OutputFile(int unit, std::string resolved, std::string path);
+
+  int unit_;
+  std::string resolved_;
+  std::string path_;
+  std::ofstream stream_;
+  bool started_ = false;
+};
+
+}  // namespace weather
+
+#endif  // WEATHER_STATION_FILES_H_
