@@ -3,6 +3,7 @@
 #ifndef HELPBUILD_CONSOLE_H_
 #define HELPBUILD_CONSOLE_H_
 
+#include <iosfwd>
 #include <memory>
 #include <string_view>
 
@@ -34,6 +35,29 @@ class Console {
 // mode without echo when standard input is a terminal; the terminal is
 // restored after each key and on every way out (signals included).
 std::unique_ptr<Console> MakeTerminalConsole();
+
+// How keys are taken from the input bytes.
+enum class KeyMode {
+  // A terminal in raw mode: Enter is 13; cursor and function keys arrive as
+  // escape sequences and are handed on as 0 and the PC key code (up 72,
+  // down 80, left 75, right 77, home 71, end 79, page up 73, page down 81,
+  // insert 82, delete 83, F1-F10 59-68); other bytes as they are.
+  //   "\x1b[A" -> 0, 72     "\x1b[15~" -> 0, 63     "\r" -> 13
+  kTerminal,
+  // A pipe or file: bytes as they come, LF is Enter (13), a CR right before
+  // an LF is dropped, and the end of input is Enter.
+  //   "a\r\n" -> 97, 13     "" -> 13, 13, ...
+  kPipe,
+};
+
+// The same console over streams, for tests: the escape sequences go to
+// `out`, the keys come from `in`, decoded as `mode` says, and the largest
+// window is `columns` x `rows`.
+//   SetCursorPosition(4, 2) writes "\x1b[3;5H"
+//   SetTextAttribute(30) writes "\x1b[93;44m" (bright yellow on blue)
+std::unique_ptr<Console> MakeStreamConsole(std::ostream& out, std::istream& in,
+                                           KeyMode mode, int columns = 80,
+                                           int rows = 25);
 
 }  // namespace helpbuild
 

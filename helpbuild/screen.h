@@ -91,6 +91,9 @@ class Screen {
   const EditorSettings& editor_settings() const { return settings_; }
 
  private:
+  // Lines 1-4 and the keyword lines of the settings file.
+  void ReadSettings();
+
   Console& console_;
   FieldArray& fields_;
   ScreenWindow window_;

@@ -54,6 +54,13 @@ int32_t LENTRIM(std::string_view text);
 // The length of `text` without trailing blanks (0 for an all-blank text).
 int TrimmedLength(std::string_view text);
 
+// Reads `field` as a numeric input field holding an integer: blanks anywhere
+// are ignored, an all-blank field reads as 0, a sign may precede the digits.
+// Returns false (and leaves `value`) for any other character or a value
+// beyond the 32-bit range.
+//   " -12" -> -12, "1 2 " -> 12, "    " -> 0, " 1.5" -> false, "  ab" -> false
+bool ReadIntegerField(std::string_view field, int32_t& value);
+
 }  // namespace helpbuild
 
 #endif  // HELPBUILD_TEXT_FIELDS_H_

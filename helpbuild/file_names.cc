@@ -1,0 +1,173 @@
+// File names and text files as the builder uses them.
+#include "file_names.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "failure_report.h"
+
+namespace helpbuild {
+namespace {
+
+constexpr int kOpenFailure = 9;
+constexpr int kReadFailure = 39;
+constexpr int kWriteFailure = 38;
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = x - 'A' + 'a';
+    if (y >= 'A' && y <= 'Z') y = y - 'A' + 'a';
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The entry of `directory` whose name equals `part` but for letter case, or
+// "" when there is none.
+std::string FindIgnoringCase(const std::string& directory,
+                             const std::string& part) {
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return "";
+  std::string found;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (SameIgnoringCase(entry->d_name, part)) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
+}  // namespace
+
+std::string HostPath(std::string_view name) {
+  name = name.substr(0, name.find('\0'));
+  const size_t first = name.find_first_not_of(' ');
+  if (first == std::string_view::npos) return "";
+  name = name.substr(first, name.find_last_not_of(' ') - first + 1);
+  std::string path(name);
+  for (char& ch : path) {
+    if (ch == '\\') ch = '/';
+  }
+  if (Exists(path)) return path;
+
+  // Resolve part by part; stop at the first part that matches nothing.
+  std::string resolved;
+  size_t start = 0;
+  if (path[0] == '/') {
+    resolved = "/";
+    start = 1;
+  }
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    std::string part = path.substr(start, end - start);
+    const std::string directory = resolved;
+    if (!part.empty() && part != "." && part != ".." &&
+        !Exists(directory + part)) {
+      std::string match = FindIgnoringCase(directory, part);
+      if (match.empty()) return path;
+      part = match;
+    }
+    resolved += part;
+    if (end < path.size()) resolved += '/';
+    start = end + 1;
+  }
+  return resolved;
+}
+
+bool FileExists(std::string_view name) {
+  const std::string path = HostPath(name);
+  struct stat st;
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 &&
+         !S_ISDIR(st.st_mode);
+}
+
+std::string ReadWholeFile(std::string_view name, int unit,
+                          std::vector<std::string> trace) {
+  const std::string path = HostPath(name);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    throw FailureReport::ForFile(
+        kOpenFailure, std::string("cannot open file (") + std::strerror(errno) + ")",
+        unit, path, 0, trace);
+  }
+  std::ostringstream contents;
+  contents << in.rdbuf();
+  if (in.bad()) {
+    throw FailureReport::ForFile(kReadFailure, "error during read", unit, path,
+                                 0, trace);
+  }
+  return contents.str();
+}
+
+TextFile::TextFile(std::string_view name, int unit,
+                   std::vector<std::string> trace)
+    : path_(HostPath(name)), unit_(unit), trace_(std::move(trace)) {
+  contents_ = ReadWholeFile(path_, unit_, trace_);
+}
+
+bool TextFile::ReadLine(std::string& line) {
+  if (ended_ || position_ >= contents_.size()) {
+    ended_ = true;
+    return false;
+  }
+  size_t end = contents_.find('\n', position_);
+  size_t next = end + 1;
+  if (end == std::string::npos) end = next = contents_.size();
+  line = contents_.substr(position_, end - position_);
+  if (end < contents_.size() && !line.empty() && line.back() == '\r') {
+    line.pop_back();
+  }
+  if (line == "\x1a") {
+    ended_ = true;
+    return false;
+  }
+  position_ = next;
+  ++line_number_;
+  return true;
+}
+
+std::string TextFile::ReadRequiredLine() {
+  std::string line;
+  if (!ReadLine(line)) {
+    throw FailureReport::ForFile(kEndOfFileDuringRead, "end of file during read",
+                                 unit_, path_, line_number_ + 1, trace_);
+  }
+  return line;
+}
+
+void WriteTextLines(const std::string& path,
+                    const std::vector<std::string>& lines, int unit,
+                    std::vector<std::string> trace) {
+  std::string contents;
+  for (const std::string& line : lines) contents += line + "\r\n";
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (out) out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+  if (out) out.close();
+  if (!out) {
+    throw FailureReport::ForFile(kWriteFailure, "error during write", unit, path,
+                                 0, std::move(trace));
+  }
+}
+
+std::string PadTo(std::string_view text, size_t width) {
+  std::string out(text.substr(0, width));
+  out.resize(width, ' ');
+  return out;
+}
+
+}  // namespace helpbuild

@@ -1,0 +1,73 @@
+// File names and text files as the builder uses them: names trimmed, a
+// backslash as directory separator, names matched without regard to letter
+// case when they do not exist exactly; text lines ending at LF.
+#ifndef HELPBUILD_FILE_NAMES_H_
+#define HELPBUILD_FILE_NAMES_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace helpbuild {
+
+// The name the builder holds, as the file system sees it: cut at the first
+// NUL character, leading and trailing blanks removed, "\" turned into "/";
+// then, for each part of the path that does not exist exactly, a directory
+// entry that differs from it only in letter case (the first one found) is
+// used instead. A name that matches nothing comes back unresolved, so that a
+// new file is created under the name as built.
+//   HostPath("  data\\Example.FMT  ") -> "data/example.fmt" (when that exists)
+std::string HostPath(std::string_view name);
+
+// Whether a file (not a directory) of the name exists, after HostPath.
+bool FileExists(std::string_view name);
+
+// A sequential text file read line by line. A line ends at LF, a CR right
+// before the LF is dropped, a last line without LF still counts, and a line
+// that holds only the byte 0x1A ends the file.
+class TextFile {
+ public:
+  // Reads the file `name` (after HostPath) opened under `unit`. Throws
+  // FailureReport when it cannot be opened or read; `trace` names the
+  // active routines, innermost first.
+  TextFile(std::string_view name, int unit, std::vector<std::string> trace);
+
+  // The next line, without its line end; false at the end of the file.
+  bool ReadLine(std::string& line);
+  // Like ReadLine, but the end of the file is a failure report (24, end of
+  // file during read).
+  std::string ReadRequiredLine();
+  // Number of the line last read (1-based; 0 before the first).
+  int64_t line_number() const { return line_number_; }
+  const std::string& path() const { return path_; }
+  int unit() const { return unit_; }
+  const std::vector<std::string>& trace() const { return trace_; }
+
+ private:
+  std::string path_;
+  int unit_;
+  std::vector<std::string> trace_;
+  std::string contents_;
+  size_t position_ = 0;
+  bool ended_ = false;
+  int64_t line_number_ = 0;
+};
+
+// The whole content of the file `name` (after HostPath), opened under
+// `unit`. Throws FailureReport when it cannot be read.
+std::string ReadWholeFile(std::string_view name, int unit,
+                          std::vector<std::string> trace);
+
+// Replaces the content of the file at `path` by `lines`, each ended by CR LF.
+// Throws FailureReport (unit `unit`) when it cannot be written.
+void WriteTextLines(const std::string& path,
+                    const std::vector<std::string>& lines, int unit,
+                    std::vector<std::string> trace);
+
+// `text` cut or blank-padded to `width` characters.
+std::string PadTo(std::string_view text, size_t width);
+
+}  // namespace helpbuild
+
+#endif  // HELPBUILD_FILE_NAMES_H_
