@@ -1,0 +1,117 @@
+// The simulation driver's month-end adjustment, run on one record year.
+#include "simulation.h"
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace weather {
+namespace {
+
+class RecordList : public RecordWriter {
+ public:
+  void WriteRecord(std::string_view record) override {
+    records.emplace_back(record);
+  }
+  std::vector<std::string> records;
+};
+
+struct Year {
+  RecordList dly, out, wp1;
+  std::string err;
+};
+
+// Simulates 1999 with the same parameters and observed values in every
+// month.
+Year Simulate(const GeneratorParams& params, float pcp, float max, float min) {
+  auto observed = std::make_unique<ObservedTables>();
+  observed->record_years = 1;
+  observed->first_year = 1999;
+  observed->pcp[0].fill(pcp);
+  observed->max[0].fill(max);
+  observed->min[0].fill(min);
+  Year year;
+  std::ostringstream err;
+  SeedArray seeds = kInitialSeeds;
+  BSIM(kLabels, params, *observed, kCumulativeDays,
+       {year.dly, year.out, year.wp1}, seeds, kStreamNumbers, err);
+  year.err = err.str();
+  return year;
+}
+
+GeneratorParams Params(float mean_max, float mean_min, float spread) {
+  GeneratorParams params;
+  params.wet_probability[0].fill(0.3f);
+  params.wet_probability[1].fill(0.5f);
+  params.rain_per_wet_day.fill(4.0f);
+  params.wet_fraction.fill(0.3f);
+  params.mean_max.fill(mean_max);
+  params.mean_min.fill(mean_min);
+  params.spread_max.fill(spread);
+  params.spread_min.fill(spread);
+  return params;
+}
+
+TEST(BsimTest, AdjustsMonthsToTheObservedRecord) {
+  const Year year = Simulate(Params(20, 10, 3), 50.0f, 21.5f, 9.25f);
+  ASSERT_EQ(365u, year.dly.records.size());
+  ASSERT_EQ(3u + 13u + 9u, year.out.records.size());
+  ASSERT_EQ(15u, year.wp1.records.size());
+  for (int month = 0; month < 12; ++month) {
+    // PCPS, TMXS and TMNS equal the observed values after the adjustment.
+    EXPECT_EQ("    50.000    50.000    21.500    21.500     9.250     9.250",
+              year.out.records[3 + month].substr(9))
+        << year.out.records[3 + month];
+  }
+  EXPECT_EQ(" 1999       0.0", year.out.records[15]);  // annual as handed over
+}
+
+TEST(BsimTest, MissingMarkerShiftsByOne) {
+  // Zero spreads and a zero wet-day fraction generate every day at 20 and
+  // 10. A missing marker (900 or more) raises both by 1.0; valid values
+  // shift the maximum and scale the range.
+  GeneratorParams params = Params(20, 10, 0);
+  params.wet_fraction.fill(0.0f);
+  struct Case { float max, min; const char* day; const char* comparison; };
+  const Case kCases[] = {
+      {900.0f, 10.0f, " 21.00 11.00", "   900.000    21.000    10.000    11.000"},
+      {15.0f, 999.0f, " 21.00 11.00", "    15.000    21.000   999.000    11.000"},
+      {22.0f, 9.0f, " 22.00  9.00", "    22.000    22.000     9.000     9.000"},
+  };
+  for (const Case& c : kCases) {
+    const Year year = Simulate(params, 0.0f, c.max, c.min);
+    for (const std::string& record : year.dly.records) {
+      ASSERT_EQ(c.day, record.substr(20, 12)) << c.max << " " << record;
+    }
+    EXPECT_EQ(c.comparison, year.out.records[3].substr(29)) << c.max;
+  }
+}
+
+TEST(BsimTest, ObservedMinimumAboveMaximumFlagsTheDays) {
+  const Year year = Simulate(Params(20, 10, 3), 0.0f, 5.0f, 8.0f);
+  int flagged = 0;
+  for (const std::string& record : year.dly.records) {
+    if (record.substr(38) == "*****") ++flagged;
+  }
+  EXPECT_GT(flagged, 300);
+  EXPECT_EQ("     5.000     5.000     8.000     8.000",
+            year.out.records[3].substr(29));
+}
+
+TEST(BsimTest, ZeroRangeDenominatorKeepsTheDays) {
+  // Zero spreads and equal means: every generated day has its maximum equal
+  // to its minimum, so the range-ratio denominator is zero.
+  const Year year = Simulate(Params(5, 5, 0), 12.0f, 7.0f, 3.0f);
+  for (const std::string& record : year.dly.records) {
+    ASSERT_EQ("  7.00  7.00", record.substr(20, 12)) << record;
+    ASSERT_EQ("     ", record.substr(38)) << record;
+  }
+  EXPECT_EQ("     7.000     3.000     7.000",
+            year.out.records[3].substr(39));
+}
+
+}  // namespace
+}  // namespace weather
