@@ -113,5 +113,30 @@ TEST(BsimTest, ZeroRangeDenominatorKeepsTheDays) {
             year.out.records[3].substr(39));
 }
 
+TEST(BsimTest, UndefinedRainStatisticsWarnAndWriteZero) {
+  // Only January 1999 has rain, 0.01 in all, so its wet days are few;
+  // with one or two of them the standard deviation or the skew of the rain
+  // has no value: each such statistic is written as 0 with a warning.
+  GeneratorParams params = Params(20, 10, 3);
+  params.wet_probability[0].fill(0.0f);
+  params.wet_probability[1].fill(0.0f);
+  auto observed = std::make_unique<ObservedTables>();
+  observed->record_years = 1;
+  observed->first_year = 1999;
+  observed->pcp[0][0] = 0.01f;
+  observed->max[0].fill(20.0f);
+  observed->min[0].fill(10.0f);
+  RecordList dly, out, wp1;
+  std::ostringstream err;
+  SeedArray seeds = kInitialSeeds;
+  BSIM(kLabels, params, *observed, kCumulativeDays, {dly, out, wp1}, seeds,
+       kStreamNumbers, err);
+  EXPECT_EQ(" 1999   1     0.010     0.010", out.records[3].substr(0, 29));
+  ASSERT_FALSE(err.str().empty());
+  EXPECT_EQ(0u, err.str().find("Warning: month 1: ")) << err.str();
+  EXPECT_EQ(std::string::npos, err.str().find("month 2:")) << err.str();
+  EXPECT_EQ(" 0.000", wp1.records[6].substr(0, 6)) << wp1.records[6];  // SKRF
+}
+
 }  // namespace
 }  // namespace weather
