@@ -1,7 +1,9 @@
 // pick_peak_rows: per row of the twelfth table, the row with the largest peak.
+#include <iostream>
+
+#include "peak_run.h"
 #include "tool_command_line.h"
 
 int main(int argc, char** argv) {
-  (void)tabletools::JoinArgs(argc, argv);
-  return 0;
+  return tabletools::RunPickPeakRows(tabletools::JoinArgs(argc, argv), std::cout, std::cerr);
 }

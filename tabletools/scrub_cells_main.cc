@@ -1,7 +1,9 @@
 // scrub_cells: copies a cell table with unusable cells replaced by 0.00.
+#include <iostream>
+
+#include "scrub.h"
 #include "tool_command_line.h"
 
 int main(int argc, char** argv) {
-  (void)tabletools::JoinArgs(argc, argv);
-  return 0;
+  return tabletools::RunScrubCells(tabletools::JoinArgs(argc, argv), std::cout, std::cerr);
 }

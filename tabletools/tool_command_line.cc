@@ -1,5 +1,10 @@
-// Command-line conventions shared by the two table tools.
+// Command-line and console conventions shared by the two table tools.
 #include "tool_command_line.h"
+
+#include <algorithm>
+
+#include "failure_report.h"
+#include "file_system.h"
 
 namespace tabletools {
 
@@ -10,6 +15,70 @@ std::string JoinArgs(int argc, char** argv) {
     tail += argv[i];
   }
   return tail;
+}
+
+std::string CommandTail(std::string_view joined) {
+  std::string tail(joined.substr(0, kCommandTailWidth));
+  tail.resize(kCommandTailWidth, ' ');
+  return tail;
+}
+
+int NameLength(std::string_view text) {
+  const size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? 0 : static_cast<int>(last + 1);
+}
+
+std::string InputName(std::string_view tail) {
+  return std::string(tail.substr(0, static_cast<size_t>(NameLength(tail))));
+}
+
+std::string MarkedName(std::string_view tail, std::string_view marker) {
+  const size_t dot = tail.find('.');
+  if (dot == std::string_view::npos) return InputName(tail) + std::string(marker);
+  std::string marked(tail.substr(0, dot));
+  marked += marker;
+  marked += tail.substr(dot);
+  marked.resize(std::min(marked.size(), static_cast<size_t>(kCommandTailWidth)));
+  marked.resize(static_cast<size_t>(NameLength(marked)));
+  return marked;
+}
+
+bool IsMalformedName(std::string_view field) {
+  for (size_t i = 0; i < field.size(); ++i) {
+    if (field[i] != '/' && field[i] != '\\') continue;
+    if (i + 1 == field.size()) return true;
+    if (field[i + 1] == '/') return true;
+    if (i > 0 && field[i - 1] == ' ') return true;
+  }
+  return false;
+}
+
+bool ExistenceTest(std::string_view field) {
+  const std::string name(field.substr(0, static_cast<size_t>(NameLength(field))));
+  if (IsMalformedName(field)) {
+    FailureReport r;
+    r.level = kLevelError;
+    r.message = "Malformed file name in INQUIRE, file " + name;
+    r.trace.push_back("ExistenceTest");
+    throw r;
+  }
+  if (name.empty()) return false;
+  return PathExists(HostPath(name));
+}
+
+void WriteConsoleLine(std::ostream& out, std::string_view text) {
+  out << ' ' << text << '\n';
+}
+
+void WriteCountLine(std::ostream& out, int64_t count, int width, std::string_view text) {
+  std::string digits = std::to_string(count);
+  if (digits.size() > static_cast<size_t>(width)) digits.assign(static_cast<size_t>(width), '*');
+  out << std::string(static_cast<size_t>(width) - digits.size(), ' ') << digits << text << '\n';
+}
+
+void WriteUsageLines(std::ostream& out, std::string_view program) {
+  WriteConsoleLine(out, "program starts with parameter!");
+  WriteConsoleLine(out, "call: " + std::string(program) + " <FileNname>");
 }
 
 }  // namespace tabletools

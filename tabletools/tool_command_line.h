@@ -1,13 +1,69 @@
-// Command-line conventions shared by the two table tools.
+// Command-line and console conventions shared by the two table tools.
 #ifndef TABLETOOLS_TOOL_COMMAND_LINE_H_
 #define TABLETOOLS_TOOL_COMMAND_LINE_H_
 
+#include <cstdint>
+#include <ostream>
 #include <string>
+#include <string_view>
 
 namespace tabletools {
 
-// The command tail: all arguments after the program name joined by one blank.
+constexpr int kCommandTailWidth = 255;
+
+// All arguments after the program name joined by one blank.
+//   {"tool", "my", "table.dat"} -> "my table.dat"
 std::string JoinArgs(int argc, char** argv);
+
+// The joined arguments cut to 255 characters and padded with blanks to 255.
+std::string CommandTail(std::string_view joined);
+
+// Position (1-based) of the last non-blank character; 0 when there is none.
+//   "data.txt   " -> 8     "   " -> 0     " x" -> 2
+int NameLength(std::string_view text);
+
+// The first NameLength(tail) characters of the tail (leading blanks kept).
+std::string InputName(std::string_view tail);
+
+// The output name: the tail with `marker` inserted before its first ".",
+// cut to 255 characters, without trailing blanks.
+//   ("data.txt", "r")       -> "datar.txt"
+//   ("..\\in\\data.txt", "r") -> "r..\\in\\data.txt"
+//   ("run.2\\data.txt", "r") -> "runr.2\\data.txt"
+//   ("data.txt", "max")     -> "datamax.txt"
+// A name without a "." gets the marker at its end, and is then never cut, so
+// the output can never be the input itself:
+//   ("data", "r")           -> "datar"
+std::string MarkedName(std::string_view tail, std::string_view marker);
+
+// True when the name field (trailing blanks included) holds a "/" or "\" in
+// its last column, directly before a "/", or directly after a blank that is
+// not in the first column.
+//   "a\\b.txt   " -> false    "a \\b.txt " -> true    "1\\/x.txt " -> true
+//   "a\\\\b.txt " -> false    "dir/"       -> true (last column)
+bool IsMalformedName(std::string_view field);
+
+// Whether the name in the field (without its trailing blanks) names an entry
+// of the file system; a directory counts. An all-blank field names nothing.
+// Throws a FailureReport of level 8 when the name is malformed.
+bool ExistenceTest(std::string_view field);
+
+// Writes one blank, the text and a line end.
+void WriteConsoleLine(std::ostream& out, std::string_view text);
+
+// Writes the count right-justified in `width` columns (asterisks when it
+// does not fit) directly followed by the text, and a line end.
+//   (3, 4, " cells") -> "   3 cells"     (12345, 4, " x") -> "**** x"
+void WriteCountLine(std::ostream& out, int64_t count, int width, std::string_view text);
+
+// The two usage lines:
+//    program starts with parameter!
+//    call: <program> <FileNname>
+void WriteUsageLines(std::ostream& out, std::string_view program);
+
+// Exit status of a run that ends on a usage or missing-file line (-1, which
+// the host shows as 255).
+constexpr int kExitMisuse = -1;
 
 }  // namespace tabletools
 

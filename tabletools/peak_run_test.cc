@@ -1,0 +1,205 @@
+// pick_peak_rows run end to end through its executable.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <string>
+
+#include "test_tool_process.h"
+
+namespace tabletools {
+namespace {
+
+const std::string kExe = PICK_PEAK_ROWS_EXE;
+const std::string kUsage = " program starts with parameter!\n call: pick_peak_rows <FileNname>\n";
+
+// Puts `name` with the given text into each of the directories 1 to 12;
+// texts[k] replaces the default for directory k.
+void WriteSources(const ScratchDir& dir, const std::string& name,
+                  const std::map<int, std::string>& texts = {}) {
+  for (int k = 1; k <= 12; ++k) {
+    const auto it = texts.find(k);
+    dir.Write(std::to_string(k) + "/" + name, it == texts.end() ? "" : it->second);
+  }
+}
+
+// A maximum row: 62 fields of 12 columns, those not given "        0.00".
+std::string MaxLine(const std::map<int, std::string>& fields) {
+  std::string line;
+  for (int m = 1; m <= 62; ++m) {
+    const auto it = fields.find(m);
+    line += it == fields.end() ? "        0.00" : it->second;
+  }
+  return line + "\r\n";
+}
+
+TEST(PickPeakRowsRunTest, SelectsPeaksAndWritesMaximumFile) {
+  ScratchDir dir;
+  // Expected rows worked out by hand from the tables below.
+  const std::string base =
+      CellLine({{1, "1.00"}, {2, "2.00"}, {3, "5"}}) + "\r\n" +      // peak 0.05 -> table 11
+      CellLine({{1, "100"}, {2, "200"}, {3, "900"}}) + "\r\n" +      // same key, keeps 9.00
+      CellLine({{1, "1"}, {2, "2.00"}, {3, "1.00"}}) + "\r\n" +      // key 0.01: its own
+      "\r\n" +                                                       // 62 zeros -> table 5
+      CellLine({{1, "1.001"}, {2, "2.00"}, {3, "3.00"}}) + "\r\n" +  // key 1.001 -> table 3
+      CellLine({{1, "9"}, {2, "9"}, {3, "NaN"}}) + "\r\n" +          // NaN peak stays
+      CellLine({{1, "8"}, {2, "8"}, {4, "1234567.89"}, {5, "123456789."}, {6, "999999999."},
+                {7, "0.125"}, {8, "-inf"}, {9, "-0.001"}}) + "\r\n";
+  WriteSources(dir, "peak.dat",
+               {{12, base},
+                {11, CellLine({{1, "1.00"}, {2, "2.00"}, {3, "7.00"}, {4, "11.00"}}) + "\n"},
+                {5, CellLine({{3, "2.00"}, {4, "5.00"}}) + "\n" +
+                        CellLine({{1, "9"}, {2, "9"}, {3, "99"}, {4, "5.00"}}) + "\n"},
+                {3, CellLine({{1, "1.001"}, {2, "2.00"}, {3, "4.00"}, {4, "3.00"}}) + "\n" +
+                        CellLine({{1, "1"}, {2, "2.00"}, {3, "-1.00"}, {4, "3.00"}}) + "\n" +
+                        CellLine({{1, "7"}, {2, "7"}, {3, "100.00"}, {4, "3.00"}}) + "\n"}});
+
+  const ToolResult r = RunTool(kExe, {"peak.dat"}, dir.path());
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(" selection of maximum records done!\n       7 records written in peakmax.dat\n",
+            r.out);
+  EXPECT_EQ("", r.err);
+  const std::string want =
+      MaxLine({{1, "        1.00"}, {2, "        2.00"}, {3, "        7.00"}, {4, "       11.00"}}) +
+      MaxLine({{1, "        1.00"}, {2, "        2.00"}, {3, "        9.00"}}) +
+      MaxLine({{1, "        0.01"}, {2, "        2.00"}, {3, "        1.00"}}) +
+      MaxLine({{3, "        2.00"}, {4, "        5.00"}}) +
+      MaxLine({{1, "        1.00"}, {2, "        2.00"}, {3, "        4.00"}, {4, "        3.00"}}) +
+      MaxLine({{1, "        0.09"}, {2, "        0.09"}, {3, "NaN         "}}) +
+      MaxLine({{1, "        0.08"}, {2, "        0.08"}, {4, "  1234567.88"}, {5, "123456792.00"},
+               {6, "************"}, {7, "        0.13"}, {8, "-Inf        "}});
+  EXPECT_EQ(want, dir.Read("peakmax.dat"));
+}
+
+TEST(PickPeakRowsRunTest, UnreadableFieldLeavesMaximumFileEmpty) {
+  struct Case {
+    int directory;
+    std::string text;
+  };
+  const Case kCases[] = {
+      {5, CellLine({{40, "abc"}}) + "\n"},
+      {12, "1\n" + CellLine({{3, "1.0E+39"}}) + "\n"},
+      {1, "1,5\n"},
+  };
+  for (const Case& c : kCases) {
+    ScratchDir dir;
+    std::map<int, std::string> texts = {{12, "1\n2\n"}};
+    texts[c.directory] = c.text;
+    WriteSources(dir, "p.dat", texts);
+    dir.Write("pmax.dat", "old");
+    const ToolResult r = RunTool(kExe, {"p.dat"}, dir.path());
+    EXPECT_EQ(0, r.status) << c.directory;
+    EXPECT_EQ(" selection of maximum records done!\n       0 records written in pmax.dat\n", r.out)
+        << c.directory;
+    EXPECT_EQ("", r.err) << c.directory;
+    EXPECT_EQ("", dir.Read("pmax.dat")) << c.directory;
+  }
+}
+
+TEST(PickPeakRowsRunTest, NamesWithDirectoryPart) {
+  ScratchDir dir;
+  WriteSources(dir, "sub/p.dat", {{12, "1\n"}});
+  dir.MakeDir("sub");
+  const ToolResult r = RunTool(kExe, {"sub\\p.dat"}, dir.path());
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(" selection of maximum records done!\n       1 records written in sub\\pmax.dat\n",
+            r.out);
+  EXPECT_EQ(MaxLine({{1, "        0.01"}}), dir.Read("sub/pmax.dat"));
+}
+
+TEST(PickPeakRowsRunTest, MisuseEndsWithLinesAndStatus255) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> args;
+    int missing_directory;  // 0: none missing
+    const char* missing_file_in;  // directory without the file, or nullptr
+    std::string out;
+  };
+  const Case kCases[] = {
+      {"no argument, all directories", {}, 0, nullptr, kUsage},
+      {"no argument, directory 7 missing", {}, 7, nullptr, "  not exists in all 12 directories\n"},
+      {"file missing in directory 5", {"p.dat"}, 0, "5", " p.dat not exists in all 12 directories\n"},
+      {"file missing everywhere", {"q.dat"}, 0, nullptr, " q.dat not exists in all 12 directories\n"},
+  };
+  for (const Case& c : kCases) {
+    ScratchDir dir;
+    for (int k = 1; k <= 12; ++k) {
+      if (k == c.missing_directory) continue;
+      dir.MakeDir(std::to_string(k));
+      if (c.missing_file_in == nullptr || std::to_string(k) != c.missing_file_in) {
+        dir.Write(std::to_string(k) + "/p.dat", "1\n");
+      }
+    }
+    dir.Write("pmax.dat", "keep");
+    const ToolResult r = RunTool(kExe, c.args, dir.path());
+    EXPECT_EQ(255, r.status) << c.label;
+    EXPECT_EQ(c.out, r.out) << c.label;
+    EXPECT_EQ("", r.err) << c.label;
+    EXPECT_EQ("keep", dir.Read("pmax.dat")) << c.label;
+  }
+}
+
+TEST(PickPeakRowsRunTest, FailureReports) {
+  struct Case {
+    const char* label;
+    const char* name;
+    int status;
+    std::string err;  // "@" stands for the scratch directory
+  };
+  const Case kCases[] = {
+      // Made before the missing test: no source directory exists here.
+      {"malformed name", "/p.dat", 8,
+       "Error (8): Malformed file name in INQUIRE, file 1\\/p.dat\nTrace:\n  ExistenceTest\n  MAIN__\n"},
+      {"directory as a source", "d.dat", 12,
+       "Serious (12): Directory opened as a file in OPEN, unit 21, file @/1/d.dat\n"
+       "Trace:\n  OpenInputFile\n  MAIN__\n"},
+      {"maximum file cannot be created", "p.dat", 12,
+       "Serious (12): File cannot be created in OPEN, unit 33, file @/pmax.dat: Is a directory\n"
+       "Trace:\n  CreateOutputFile\n  MAIN__\n"},
+  };
+  for (const Case& c : kCases) {
+    ScratchDir dir;
+    if (std::string(c.name) != "/p.dat") {
+      WriteSources(dir, "p.dat");
+      for (int k = 1; k <= 12; ++k) dir.MakeDir(std::to_string(k) + "/d.dat");
+      dir.MakeDir("pmax.dat");
+    }
+    const ToolResult r = RunTool(kExe, {c.name}, dir.path());
+    std::string want = c.err;
+    for (size_t at; (at = want.find('@')) != std::string::npos;) want.replace(at, 1, dir.path());
+    EXPECT_EQ(c.status, r.status) << c.label;
+    EXPECT_EQ("", r.out) << c.label;
+    EXPECT_EQ(want, r.err) << c.label;
+    EXPECT_FALSE(dir.Exists("dmax.dat")) << c.label;
+  }
+}
+
+TEST(PickPeakRowsRunTest, UnreadableSourceIsSerious) {
+  ScratchDir dir;
+  WriteSources(dir, "p.dat");
+  chmod((dir / "3/p.dat").c_str(), 0);
+  const ToolResult r = RunTool(kExe, {"p.dat"}, dir.path(), {.as_unprivileged_user = true});
+  EXPECT_EQ(12, r.status);
+  EXPECT_EQ("Serious (12): File cannot be opened for reading in OPEN, unit 23, file " +
+                dir.path() + "/3/p.dat: Permission denied\nTrace:\n  OpenInputFile\n  MAIN__\n",
+            r.err);
+  EXPECT_FALSE(dir.Exists("pmax.dat"));
+}
+
+// A base table larger than the memory the run may use ends in a failure
+// report. Address-space limits do not combine with AddressSanitizer.
+TEST(PickPeakRowsRunTest, TableLargerThanMemoryEndsInReport) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "address-space limit not usable under AddressSanitizer";
+#endif
+  ScratchDir dir;
+  WriteSources(dir, "big.dat", {{12, std::string(1000000, '\n')}});  // 248 MB of rows
+  const ToolResult r =
+      RunTool(kExe, {"big.dat"}, dir.path(), {.address_space_bytes = 64L << 20});
+  EXPECT_EQ(16, r.status);
+  EXPECT_EQ("", r.out);
+  EXPECT_EQ("Fatal (16): Not enough memory to hold the tables\nTrace:\n  MAIN__\n", r.err);
+}
+
+}  // namespace
+}  // namespace tabletools

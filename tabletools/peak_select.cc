@@ -1,0 +1,98 @@
+// Selection of the peak row per key across the twelve source tables.
+#include "peak_select.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace tabletools {
+namespace {
+
+// The key as 64 bits; equal floats give equal bits because -0.0 becomes 0.0.
+// Keys with a NaN match nothing and are never looked up.
+bool KeyBits(const float* values, uint64_t* key) {
+  if (std::isnan(values[0]) || std::isnan(values[1])) return false;
+  const float a = values[0] == 0.0f ? 0.0f : values[0];
+  const float b = values[1] == 0.0f ? 0.0f : values[1];
+  *key = (uint64_t{std::bit_cast<uint32_t>(a)} << 32) | std::bit_cast<uint32_t>(b);
+  return true;
+}
+
+size_t HashBucket(uint64_t key, int shift) {
+  // Fibonacci hashing: the high bits of the product mix all key bits.
+  return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);
+}
+
+}  // namespace
+
+float* RowStore::Append() {
+  if (size_ == blocks_.size() * kBlockRows) {
+    blocks_.push_back(std::make_unique_for_overwrite<float[]>(kBlockRows * kRowValues));
+  }
+  return Row(size_++);
+}
+
+void RowStore::Clear() {
+  blocks_.clear();
+  size_ = 0;
+}
+
+PeakSelector::PeakSelector(RowStore* base) : base_(base) {
+  const size_t n = base->size();
+  base_slot_.assign(n, -1);
+  int bits = 1;
+  while ((size_t{1} << bits) < 2 * n) ++bits;
+  hash_.assign(size_t{1} << bits, -1);
+  hash_shift_ = 64 - bits;
+  const size_t mask = hash_.size() - 1;
+  for (size_t i = 0; i < n; ++i) {
+    uint64_t key;
+    if (!KeyBits(base->Row(i), &key)) continue;
+    size_t h = HashBucket(key, hash_shift_);
+    while (hash_[h] >= 0 && slot_key_[static_cast<size_t>(hash_[h])] != key) h = (h + 1) & mask;
+    if (hash_[h] < 0) {
+      hash_[h] = static_cast<int32_t>(slot_key_.size());
+      slot_key_.push_back(key);
+    }
+    base_slot_[i] = hash_[h];
+  }
+  best_.resize(slot_key_.size());
+}
+
+int32_t PeakSelector::Find(uint64_t key) const {
+  const size_t mask = hash_.size() - 1;
+  size_t h = HashBucket(key, hash_shift_);
+  while (hash_[h] >= 0) {
+    if (slot_key_[static_cast<size_t>(hash_[h])] == key) return hash_[h];
+    h = (h + 1) & mask;
+  }
+  return -1;
+}
+
+void PeakSelector::Offer(const float* values) {
+  uint64_t key;
+  if (!KeyBits(values, &key)) return;
+  const int32_t slot = Find(key);
+  if (slot < 0) return;
+  const float peak = values[kPeakIndex];
+  Best& best = best_[static_cast<size_t>(slot)];
+  // Strictly larger wins, so an earlier holder keeps a tie; a NaN peak
+  // compares false both ways and never wins.
+  if (best.held ? best.values[0] < peak : !std::isnan(peak)) {
+    std::memcpy(best.values, values + kKeyValues, sizeof best.values);
+    best.held = true;
+  }
+}
+
+void PeakSelector::Apply() {
+  for (size_t i = 0; i < base_->size(); ++i) {
+    if (base_slot_[i] < 0) continue;
+    const Best& best = best_[static_cast<size_t>(base_slot_[i])];
+    float* row = base_->Row(i);
+    if (best.held && row[kPeakIndex] < best.values[0]) {
+      std::memcpy(row + kKeyValues, best.values, sizeof best.values);
+    }
+  }
+}
+
+}  // namespace tabletools

@@ -1,0 +1,146 @@
+// The linear peak selection against the plain quadratic loop.
+#include "peak_select.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "peak_run.h"
+
+namespace tabletools {
+namespace {
+
+using Row = std::array<float, kRowValues>;
+using Table = std::vector<Row>;
+using Tables = std::array<Table, 12>;  // index 0 is table 1, index 11 the base
+
+// The selection written as the plain loop over every pair of rows: for each
+// table from 11 down to 1, each base row, each row of the table in order,
+// copy values 3 to 62 when the keys are equal and the base peak is smaller.
+Table QuadraticSelection(const Tables& tables) {
+  Table base = tables[11];
+  for (int k = 11; k >= 1; --k) {
+    for (Row& b : base) {
+      for (const Row& r : tables[k - 1]) {
+        if (b[0] == r[0] && b[1] == r[1] && b[2] < r[2]) {
+          std::copy(r.begin() + 2, r.end(), b.begin() + 2);
+        }
+      }
+    }
+  }
+  return base;
+}
+
+Table LinearSelection(const Tables& tables) {
+  RowStore base;
+  for (const Row& r : tables[11]) std::memcpy(base.Append(), r.data(), sizeof r);
+  PeakSelector selector(&base);
+  for (int k = 11; k >= 1; --k) {
+    for (const Row& r : tables[k - 1]) selector.Offer(r.data());
+  }
+  selector.Apply();
+  Table out(base.size());
+  for (size_t i = 0; i < base.size(); ++i) std::memcpy(out[i].data(), base.Row(i), sizeof(Row));
+  return out;
+}
+
+std::string MaxFile(const Table& rows) {
+  std::string text;
+  char line[kMaxRowWidth + 2];
+  for (const Row& r : rows) {
+    FormatMaxRow(r.data(), line);
+    text.append(line, sizeof line);
+  }
+  return text;
+}
+
+// A row whose values 4 to 62 say where it came from, so that the output
+// shows which row won.
+Row MakeRow(float key1, float key2, float peak, int table, int index) {
+  Row r;
+  r[0] = key1;
+  r[1] = key2;
+  r[2] = peak;
+  for (int m = 3; m < kRowValues; ++m) r[m] = static_cast<float>(table * 1000 + index + m);
+  return r;
+}
+
+TEST(PeakSelectorTest, NamedCases) {
+  struct Case {
+    const char* name;
+    Tables tables;
+    std::vector<float> want_peaks;   // value 3 of each base row
+    std::vector<float> want_source;  // value 4 of each base row
+  };
+  const Case kCases[] = {
+      {"tie with the base row: the base keeps its values",
+       {{{}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {MakeRow(1, 2, 5, 11, 0)}, {MakeRow(1, 2, 5, 12, 0)}}},
+       {5},
+       {12003}},
+      {"tie between table 11 row 4 and table 2 row 1: table 11 wins",
+       {{{},
+         {MakeRow(1, 2, 9, 2, 1)},
+         {}, {}, {}, {}, {}, {}, {}, {},
+         {MakeRow(1, 2, 1, 11, 1), MakeRow(1, 2, 1, 11, 2), MakeRow(1, 2, 1, 11, 3),
+          MakeRow(1, 2, 9, 11, 4)},
+         {MakeRow(1, 2, 3, 12, 0)}}},
+       {9},
+       {11007}},
+      {"two base rows with one key, each from its own peak",
+       {{{}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {MakeRow(4, 4, 7, 11, 0)},
+         {MakeRow(4, 4, 5, 12, 0), MakeRow(4, 4, 9, 12, 1)}}},
+       {7, 9},
+       {11003, 12004}},
+      {"negative peaks, and keys 0.0 and -0.0 are one key",
+       {{{MakeRow(-0.0f, 0, -3, 1, 0)}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
+         {MakeRow(0, -0.0f, -5, 12, 0)}}},
+       {-3},
+       {1003}},
+      {"a key that no base row has changes nothing",
+       {{{}, {}, {MakeRow(7, 7, 100, 3, 0)}, {}, {}, {}, {}, {}, {}, {}, {},
+         {MakeRow(7, 8, 1, 12, 0)}}},
+       {1},
+       {12003}},
+  };
+  for (const Case& c : kCases) {
+    const Table got = LinearSelection(c.tables);
+    ASSERT_EQ(c.want_peaks.size(), got.size()) << c.name;
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(c.want_peaks[i], got[i][2]) << c.name << ", row " << i;
+      EXPECT_EQ(c.want_source[i], got[i][3]) << c.name << ", row " << i;
+    }
+    EXPECT_EQ(MaxFile(QuadraticSelection(c.tables)), MaxFile(got)) << c.name;
+  }
+}
+
+// Small tables drawn from few keys and peaks, so that keys repeat within and
+// across tables, peaks tie, and NaN, -0.0 and negative values all meet.
+TEST(PeakSelectorTest, SameBytesAsQuadraticLoopOnRandomTables) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float keys[] = {0.0f, -0.0f, 1.0f, 1.5f, -2.0f, nan};
+  const float peaks[] = {-5.0f, -3.0f, -0.0f, 0.0f, 1.0f, 2.0f, 2.0f, 7.5f, nan, -nan};
+  std::mt19937 rng(7);
+  auto pick = [&rng](const auto& values) {
+    return values[rng() % (sizeof values / sizeof values[0])];
+  };
+  for (int trial = 0; trial < 400; ++trial) {
+    Tables tables;
+    for (int t = 0; t < 12; ++t) {
+      const int rows = static_cast<int>(rng() % 9);
+      for (int i = 0; i < rows; ++i) {
+        tables[t].push_back(MakeRow(pick(keys), pick(keys), pick(peaks), t + 1, i));
+      }
+    }
+    ASSERT_EQ(MaxFile(QuadraticSelection(tables)), MaxFile(LinearSelection(tables)))
+        << "trial " << trial;
+  }
+}
+
+}  // namespace
+}  // namespace tabletools

@@ -1,0 +1,137 @@
+// The cell cleaning tool: copies a table with unusable cells replaced.
+#include "scrub.h"
+
+#include <cstring>
+#include <new>
+
+#include "failure_report.h"
+#include "file_system.h"
+#include "tool_command_line.h"
+
+namespace tabletools {
+namespace {
+
+constexpr char kMarker[] = "r";
+constexpr char kProgram[] = "scrub_cells";
+constexpr char kLineEnd[] = "\r\n";
+
+int FieldAt(int offset) { return offset < kFirstFieldWidth ? 1 : (offset + 9) / 10; }
+
+void Replace(CellRow* row, int k) {
+  std::memcpy(row->text + FieldOffset(k), kPlaceholderCell, static_cast<size_t>(FieldWidth(k)));
+}
+
+FailureReport NumberFailure(const ScrubStop& stop, const CellRow& row, int64_t record,
+                            const InputFile& file) {
+  FailureReport r;
+  const int column = FieldOffset(stop.field) + stop.read.bad_offset + 1;
+  const std::string where = "READ, unit " + std::to_string(file.unit()) + ", file " + file.path();
+  if (stop.read.status == NumberStatus::kInvalidCharacter) {
+    r.level = kLevelWarning;
+    r.message = "Invalid character in a number in " + where;
+    r.details.push_back("Record " + std::to_string(record) + ", column " + std::to_string(column) +
+                        ":");
+    r.details.emplace_back(row.text, static_cast<size_t>(row.length));
+    r.details.push_back(std::string(static_cast<size_t>(column - 1), ' ') + "?");
+  } else {
+    r.level = kLevelError;
+    r.message = "Number out of range in " + where + ", record " + std::to_string(record) +
+                ", field " + std::to_string(stop.field);
+  }
+  r.trace.push_back("ReadCellNumber");
+  return r;
+}
+
+// Copies the input table into the cleaned file; returns the counts.
+ScrubCounts CleanTable(const std::string& input_name, const std::string& output_name) {
+  InputFile input(HostPath(input_name), kScrubInputUnit, kLevelError);
+  OutputFile output(HostPath(output_name), kScrubOutputUnit);
+  CellRowFile rows(&input);
+  ScrubCounts counts;
+  CellRow row;
+  for (;;) {
+    const RowStatus status = rows.Next(&row);
+    if (status == RowStatus::kEnd) break;
+    if (status == RowStatus::kReadError) {
+      FailureReport r;
+      r.level = kLevelSerious;
+      r.message = "Read error in READ, unit " + std::to_string(input.unit()) + ", file " +
+                  input.path() + ": " + std::strerror(rows.read_error());
+      r.trace.push_back("ReadCellRow");
+      throw r;
+    }
+    const ScrubStop stop = ScrubRow(&row, &counts);
+    if (stop.field != 0) throw NumberFailure(stop, row, rows.record(), input);
+    char* dest = output.Reserve(kCellRowWidth + 2);
+    std::memcpy(dest, row.text, kCellRowWidth);
+    std::memcpy(dest + kCellRowWidth, kLineEnd, 2);
+    output.Commit(kCellRowWidth + 2);
+  }
+  output.Close();
+  return counts;
+}
+
+}  // namespace
+
+ScrubStop ScrubRow(CellRow* row, ScrubCounts* counts) {
+  // Text test. A replaced cell holds none of the three characters, so each
+  // cell is counted once whichever of them it held.
+  for (const char c : {'*', 'N', 'n'}) {
+    int offset = 0;
+    while (const void* hit = std::memchr(row->text + offset, c,
+                                         static_cast<size_t>(kCellRowWidth - offset))) {
+      const int k = FieldAt(static_cast<int>(static_cast<const char*>(hit) - row->text));
+      Replace(row, k);
+      ++counts->text_cells;
+      offset = FieldOffset(k) + FieldWidth(k);
+      if (offset >= kCellRowWidth) break;
+    }
+  }
+  // Range test, fields 3 to 62.
+  for (int k = 3; k <= kCellFields; ++k) {
+    const NumberRead read = ReadCellNumber(Field(*row, k));
+    if (read.status != NumberStatus::kOk) return ScrubStop{k, read};
+    if (read.value < kLowerBound || read.value > kUpperBound) {
+      Replace(row, k);
+      ++counts->range_cells;
+    }
+  }
+  return ScrubStop{};
+}
+
+int RunScrubCells(const std::string& joined_args, std::ostream& out, std::ostream& err) {
+  try {
+    const std::string tail = CommandTail(joined_args);
+    const bool exists = ExistenceTest(tail);
+    if (NameLength(tail) == 0) {
+      WriteUsageLines(out, kProgram);
+      return kExitMisuse;
+    }
+    const std::string input_name = InputName(tail);
+    if (!exists) {
+      WriteConsoleLine(out, input_name + " not exists");
+      return kExitMisuse;
+    }
+    const ScrubCounts counts = CleanTable(input_name, MarkedName(tail, kMarker));
+    WriteCountLine(out, counts.text_cells, 4, " cells contain characters replaced with 0.00");
+    WriteCountLine(out, counts.range_cells, 4,
+                   " cell values < -100.000 and > 1.000.000 replaced with 0.00");
+    out.flush();
+    return 0;
+  } catch (FailureReport& report) {
+    out.flush();
+    report.trace.push_back("MAIN__");
+    PrintFailureReport(report, err);
+    return report.level;
+  } catch (const std::bad_alloc&) {
+    out.flush();
+    FailureReport report;
+    report.level = kLevelFatal;
+    report.message = "Not enough memory";
+    report.trace.push_back("MAIN__");
+    PrintFailureReport(report, err);
+    return report.level;
+  }
+}
+
+}  // namespace tabletools

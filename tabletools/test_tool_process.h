@@ -1,0 +1,55 @@
+// Test helpers: a scratch directory and a run of a tool executable in it.
+#ifndef TABLETOOLS_TEST_TOOL_PROCESS_H_
+#define TABLETOOLS_TEST_TOOL_PROCESS_H_
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tabletools {
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it by the destructor.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+  // Writes a file (creating its directories) and reads one back; Read gives
+  // "<missing>" for a file that does not exist.
+  void Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;
+  void MakeDir(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+struct ToolResult {
+  int status = -1;  // exit status 0..255, or -1 when it did not exit
+  std::string out;
+  std::string err;
+};
+
+struct ToolLimits {
+  bool as_unprivileged_user = false;  // run as "nobody" when started as root
+  long address_space_bytes = 0;       // 0: no limit
+};
+
+// A cell row of 621 characters: blanks, with each given field (1..62)
+// right-justified in its columns.
+std::string CellLine(const std::map<int, std::string>& fields);
+
+// Runs the executable with the arguments in the working directory `dir`.
+ToolResult RunTool(const std::string& exe, const std::vector<std::string>& args,
+                   const std::string& dir, const ToolLimits& limits = {});
+
+}  // namespace tabletools
+
+#endif  // TABLETOOLS_TEST_TOOL_PROCESS_H_
