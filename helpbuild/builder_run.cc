@@ -1,8 +1,184 @@
-// Entry point of the prompt and help file builder.
+// The run frame of the prompt and help file builder: settings, console,
+// driver file, the opening of the files, the read loop and the two ends.
 #include "builder_run.h"
 
-namespace helpbuild {
+#include <iostream>
+#include <string_view>
 
-int RunQuellind(const std::string& /*arg*/) { return 0; }
+#include "builder_state.h"
+#include "driver_file.h"
+#include "failure_report.h"
+#include "file_names.h"
+#include "format_reader.h"
+#include "prompt_help_index.h"
+#include "record_file.h"
+#include "screen.h"
+#include "settings_files.h"
+#include "text_fields.h"
+
+namespace helpbuild {
+namespace {
+
+constexpr int kFormatUnit = 22;
+constexpr int kPromptUnit = 23;
+constexpr int kHelpUnit = 25;
+constexpr int kIndexUnit = 26;
+constexpr int kDriverNameLength = 256;
+constexpr int kProgressLabelLength = 21;
+constexpr int kProgressNameLength = 50;
+constexpr int kProgressRowLength = kProgressLabelLength + kProgressNameLength + 9;  // 80
+static_assert(kProgressRowLength == 80);
+constexpr char kTitle[] = "QUELLIND - Create Prompt and Help file for ORBA";
+constexpr int kTitleLength = sizeof kTitle - 1;  // 47
+static_assert(kTitleLength == 47);
+
+void DriverAbort(Screen& screen, const std::string& driver_field) {
+  screen.MessageLine("QUELLIND aborted ");
+  screen.MessageLine(" ");
+  screen.MessageLine("PROBABLE CAUSE:");
+  screen.MessageLine("    Driver file not found:");
+  screen.MessageLine("       " + driver_field);
+  screen.MessageLine("    or not entered:");
+  screen.MessageLine("       Enter: QUELLIND drivername <Enter>");
+}
+
+void FormatAbort(Screen& screen, const std::string& format_field,
+                 const std::string& driver_field) {
+  screen.MessageLine("QUELLIND aborted ");
+  screen.MessageLine(" ");
+  screen.MessageLine("PROBABLE CAUSE:");
+  screen.MessageLine("    The format file,");
+  screen.MessageLine("       " + format_field);
+  screen.MessageLine("    specified in ");
+  screen.MessageLine("       " + driver_field);
+  screen.MessageLine("    was not found.");
+  screen.MessageLine(" ");
+}
+
+// A progress row: label, the first 50 characters of the name field (its
+// terminator included) and blanks, written up to its last non-blank.
+void ProgressRow(Screen& screen, int32_t row, std::string_view label,
+                 const std::string& name_field) {
+  const std::string text =
+      PadTo(std::string(label) + name_field.substr(0, kProgressNameLength),
+            kProgressRowLength);
+  const ColourPair pair = screen.colour_pairs()[1];
+  screen.PUTSTR(row, 1, text, TrimmedLength(text), pair.foreground,
+                pair.background);
+}
+
+// One blank in foreground 7 on background 0 at the window's bottom right.
+void ParkCursor(Screen& screen) {
+  screen.PUTSTR(screen.window().bottom, screen.window().right, " ", 1, 7, 0);
+}
+
+// The name the argument gives with `extension` appended.
+std::string NameWithExtension(const std::string& arg, const char* extension) {
+  return arg.substr(0, TrimmedLength(arg)) + extension;
+}
+
+int RunFrame(const std::string& arg, Console& console) {
+  FieldArray fields;
+  Screen screen(console, fields);
+
+  ReadColourSettings(screen.colour_pairs(), screen.window());
+  ReadInstallSettings(screen.colour_pairs());
+  screen.SCREEN();
+  const ScreenWindow& window = screen.window();
+  const ColourPair pair1 = screen.colour_pairs()[0];
+  screen.CLS(window.top, window.left, window.bottom, window.right,
+             pair1.foreground, pair1.background);
+  screen.PUTSTR(1, 1, kTitle, kTitleLength, pair1.foreground, pair1.background);
+
+  const std::string driver_field = DriverNameField(arg);
+  const std::string driver_name = NameWithExtension(arg, ".drv");
+  if (arg.empty() || !FileExists(driver_name)) {
+    DriverAbort(screen, driver_field);
+    return 0;
+  }
+
+  const std::string driver_path = HostPath(driver_name);
+  const DriverRecord record = ReadDriverFile(driver_path);
+  RecordFile index_file;
+  index_file.Open(HostPath(NameWithExtension(arg, ".ind")), kIndexRecordBytes,
+                  kIndexUnit);
+
+  // Of the counts read, only the first non-label variable carries on into
+  // the run; the others are set afresh.
+  DriverCounts counts;
+  counts.variable_count = 1;
+  counts.first_non_label =
+      record.counts.first_non_label == 0 ? 1 : record.counts.first_non_label;
+  counts.largest_line = 0;
+  counts.time_date_1 = 0;
+  counts.time_date_2 = 0;
+  counts.label_flag = 0;
+
+  const std::string format_name = TerminatedName(record.format_name);
+  const std::string prompt_name = TerminatedName(record.prompt_name);
+  const std::string help_name = TerminatedName(record.help_name);
+  if (!FileExists(format_name)) {
+    FormatAbort(screen, format_name, driver_field);
+    return 0;
+  }
+
+  FormatFile format(ReadWholeFile(format_name, kFormatUnit, {"QLND"}),
+                    HostPath(format_name));
+  RecordFile prompt_file;
+  prompt_file.Open(HostPath(prompt_name), kPromptRecordBytes, kPromptUnit);
+  RecordFile help_file;
+  help_file.Open(HostPath(help_name), kHelpRecordBytes, kHelpUnit);
+
+  ProgressRow(screen, 3, " Reading FORMAT file:", format_name);
+  ProgressRow(screen, 4, " Creating PROMPT    :", prompt_name);
+  ProgressRow(screen, 5, "          HELP      :", help_name);
+
+  std::vector<IndexEntry> index;
+  LoopContext context{screen, fields, counts, prompt_file, help_file, index};
+  if (RunFormatReader(format, context) == LoopEnd::kSilent) {
+    ParkCursor(screen);
+    return 0;
+  }
+
+  const int32_t variable_count = static_cast<int32_t>(index.size());
+  counts.variable_count = variable_count;
+  screen.MessageLine("Prompt and Help files Created Normally");
+  screen.MessageLine(" ");
+  prompt_file.Close();
+  help_file.Close();
+  WriteTextLines(driver_path, DriverFileLines(record, counts), kDriverUnit,
+                 {"QLND"});
+  SORT(index, variable_count, screen);
+  WriteIndex(index_file, index, variable_count);
+  index_file.Close();
+  ParkCursor(screen);
+  return 0;
+}
+
+}  // namespace
+
+std::string DriverNameField(const std::string& arg) {
+  if (arg.empty()) return std::string(kDriverNameLength, ' ');
+  std::string field = NameWithExtension(arg, ".drv");
+  field.push_back('\0');
+  if (field.size() < kDriverNameLength) field.resize(kDriverNameLength, ' ');
+  return field;
+}
+
+int RunQuellind(const std::string& arg, Console& console, std::ostream& errors) {
+  try {
+    return RunFrame(arg, console);
+  } catch (const FailureReport& report) {
+    // The files of the run are closed by now, as the frame unwound.
+    errors << report.Text();
+    errors.flush();
+    return report.number();
+  }
+}
+
+int RunQuellind(const std::string& arg) {
+  std::unique_ptr<Console> console = MakeTerminalConsole();
+  return RunQuellind(arg, *console, std::cerr);
+}
 
 }  // namespace helpbuild

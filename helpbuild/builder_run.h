@@ -2,13 +2,27 @@
 #ifndef HELPBUILD_BUILDER_RUN_H_
 #define HELPBUILD_BUILDER_RUN_H_
 
+#include <iosfwd>
 #include <string>
+
+#include "console.h"
 
 namespace helpbuild {
 
 // Runs the builder for the driver name `arg` (empty when none was given) in
-// the current directory. Returns the process exit status.
+// the current directory, on the terminal. Returns the process exit status.
 int RunQuellind(const std::string& arg);
+
+// The same run on `console`; a failure report goes to `errors`, and its
+// number is returned. Every other way the run ends returns 0: the two aborts
+// (driver or format file not found), the normal end and the silent end.
+int RunQuellind(const std::string& arg, Console& console, std::ostream& errors);
+
+// The driver name field: the argument blank-padded to 256 characters, with
+// ".drv" and a NUL character right after its last non-blank character (the
+// field grows when the argument leaves no room for them).
+//   "demo" -> "demo.drv\0" followed by 247 blanks;  "" -> 256 blanks
+std::string DriverNameField(const std::string& arg);
 
 }  // namespace helpbuild
 

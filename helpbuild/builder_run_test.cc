@@ -1,4 +1,320 @@
-// Runs of the whole builder.
+// Runs of the whole builder: in process on the fake console, and as the real
+// executable in a temporary directory (exact bytes on its standard output).
 #include "builder_run.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fake_console.h"
+#include "screen.h"
+
+namespace helpbuild {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kTitleBytes =
+    "\x1b[1;1H\x1b[97;40mQUELLIND - Create Prompt and Help file for ORBA";
+
+std::string Blanks(size_t n) { return std::string(n, ' '); }
+
+// The console message lines of `text`: one blank, then up to 79 characters.
+std::string Wrapped(const std::string& text) {
+  std::string out;
+  for (size_t start = 0; start == 0 || start < text.size(); start += 79) {
+    out.append(" ").append(text, start, 79).append("\n");
+  }
+  return out;
+}
+
+// A driver file line: the 10-column label, then the text from column 11.
+std::string NameLine(const std::string& label, const std::string& name) {
+  return (label + Blanks(10)).substr(0, 10) + name;
+}
+
+class QuellindRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_dir_ = fs::current_path();
+    dir_ = fs::temp_directory_path() /
+           ("quellind_run_test_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_dir_);
+    fs::remove_all(dir_);
+  }
+
+  static void Write(const std::string& name, const std::string& contents) {
+    std::ofstream(name, std::ios::binary) << contents;
+  }
+  static std::string Read(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // A driver file of the given lines, each ended by CR LF.
+  static void WriteDriver(const std::string& name,
+                          const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    Write(name, text);
+  }
+
+  struct Result {
+    int status;
+    std::string out;
+    std::string err;
+  };
+  // Runs the executable in the test directory with `args` and no input.
+  Result RunExe(const std::string& args) {
+    const std::string command = "cd '" + dir_.string() + "' && '" QUELLIND_EXE "' " +
+                                args + " </dev/null >run.out 2>run.err";
+    const int raw = std::system(command.c_str());
+    Result result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read("run.out"),
+                  Read("run.err")};
+    fs::remove("run.out");
+    fs::remove("run.err");
+    return result;
+  }
+  // Runs in this process on `console`.
+  int RunHere(const std::string& arg, FakeConsole& console, std::string* err = nullptr) {
+    std::ostringstream errors;
+    const int status = RunQuellind(arg, console, errors);
+    if (err != nullptr) *err = errors.str();
+    return status;
+  }
+
+  fs::path old_dir_;
+  fs::path dir_;
+};
+
+TEST_F(QuellindRunTest, NoArgumentAborts) {
+  const Result r = RunExe("");
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ("", r.err);
+  // Without settings the window has no rows: the clearing writes nothing.
+  EXPECT_EQ(kTitleBytes +
+                " QUELLIND aborted \n"
+                "  \n"
+                " PROBABLE CAUSE:\n"
+                "     Driver file not found:\n" +
+                " " + Blanks(79) + "\n" + " " + Blanks(79) + "\n" + " " + Blanks(79) + "\n" +
+                " " + Blanks(26) + "\n" +
+                "     or not entered:\n"
+                "        Enter: QUELLIND drivername <Enter>\n",
+            r.out);
+}
+
+TEST_F(QuellindRunTest, MissingDriverAbortsWithNameWrappedAtEighty) {
+  const Result r = RunExe("demo");
+  EXPECT_EQ(0, r.status);
+  const std::string line5 = std::string(" ") + "       demo.drv" + '\0' + Blanks(63) + "\n" +
+                            " " + Blanks(79) + "\n" + " " + Blanks(79) + "\n" + " " +
+                            Blanks(26) + "\n";
+  EXPECT_EQ(kTitleBytes +
+                " QUELLIND aborted \n  \n PROBABLE CAUSE:\n     Driver file not found:\n" +
+                line5 + "     or not entered:\n        Enter: QUELLIND drivername <Enter>\n",
+            r.out);
+  EXPECT_FALSE(fs::exists("demo.ind"));
+}
+
+TEST_F(QuellindRunTest, MissingFormatFileAborts) {
+  const std::vector<std::string> driver = {
+      NameLine("FMAST", "[missing.fmt extra words"), NameLine("FPROM", "[p.pmt"),
+      NameLine("FHELP", "[h.hlp"), "    1    1", NameLine("FDATA", "[d.dat")};
+  WriteDriver("demo.drv", driver);
+  const std::string before = Read("demo.drv");
+  const Result r = RunExe("demo");
+  EXPECT_EQ(0, r.status);
+  const std::string format_field = std::string("[missing.fmt") + '\0' + "extra words" +
+                                   Blanks(80 - 24);
+  EXPECT_EQ(kTitleBytes + " QUELLIND aborted \n  \n PROBABLE CAUSE:\n     The format file,\n" +
+                Wrapped("       " + format_field) + "     specified in \n" +
+                Wrapped("       demo.drv" + std::string(1, '\0') + Blanks(247)) +
+                "     was not found.\n  \n",
+            r.out);
+  EXPECT_EQ(before, Read("demo.drv"));
+  // The index file was opened before the test: it exists, empty.
+  EXPECT_TRUE(fs::exists("demo.ind"));
+  EXPECT_EQ(0u, fs::file_size("demo.ind"));
+  EXPECT_FALSE(fs::exists("p.pmt"));
+}
+
+TEST_F(QuellindRunTest, NormalEndRewritesDriverFile) {
+  // 27 lines: the free lines after the 25th are lost in the rewrite.
+  std::vector<std::string> driver = {
+      NameLine("anything", "x.fmt"), NameLine("FPROM    [", "x.pmt  "),
+      NameLine("FHELP    [", "NOHELP:x.hlp"), "    5    7    9   11   12    1",
+      NameLine("FDATA    [", "data.dat")};
+  for (int k = 6; k <= 27; ++k) driver.push_back("free line " + std::to_string(k));
+  WriteDriver("demo.drv", driver);
+  Write("x.fmt", "");
+  Write("demo.ind", std::string(42, 'q'));  // an earlier, longer index
+  const Result r = RunExe("demo");
+  EXPECT_EQ(0, r.status) << r.err;
+  EXPECT_EQ("", r.err);
+
+  std::string want = "FMAST    [x.fmt" + Blanks(75) + "\r\n" +
+                     "FPROM    [x.pmt" + Blanks(75) + "\r\n" +
+                     "FHELP    [x.hlp" + Blanks(75) + "\r\n" +
+                     // no variables; the first non-label variable as read;
+                     // the time-date values 0 without a #TIMEDATE line
+                     "    0    7    0    0    0    0\r\n" +
+                     "FDATA    [data.dat" + Blanks(72) + "\r\n";
+  for (int k = 6; k <= 25; ++k) {
+    const std::string line = "free line " + std::to_string(k);
+    want += line + Blanks(80 - line.size()) + "\r\n";
+  }
+  EXPECT_EQ(want, Read("demo.drv"));
+  EXPECT_TRUE(fs::exists("x.pmt"));
+  EXPECT_TRUE(fs::exists("x.hlp"));
+  EXPECT_FALSE(fs::exists("NOHELP:x.hlp"));
+  // Only the closing record, over the start of the older index.
+  EXPECT_EQ("ZZZZZZZZZZZZZZZ     1" + std::string(21, 'q'), Read("demo.ind"));
+  EXPECT_NE(std::string::npos,
+            r.out.find(" Prompt and Help files Created Normally\n  \n"))
+      << r.out;
+}
+
+TEST_F(QuellindRunTest, FivelineDriverGetsTwentyBlankFreeLines) {
+  WriteDriver("d.drv", {NameLine("", "f.fmt"), NameLine("", "p.pmt"),
+                        NameLine("", "h.hlp"), "", NameLine("", "")});
+  Write("f.fmt", "");
+  FakeConsole console;
+  ASSERT_EQ(0, RunHere("d", console));
+  const std::string text = Read("d.drv");
+  std::string want = "FMAST    [f.fmt" + Blanks(75) + "\r\n" + "FPROM    [p.pmt" +
+                     Blanks(75) + "\r\n" + "FHELP    [h.hlp" + Blanks(75) + "\r\n" +
+                     "    0    1    0    0    0    0\r\n" + "FDATA    [" + Blanks(80) +
+                     "\r\n";
+  for (int k = 0; k < 20; ++k) want += Blanks(80) + "\r\n";
+  EXPECT_EQ(want, text);
+}
+
+TEST_F(QuellindRunTest, FirstNonLabelVariableFromLineFour) {
+  struct Case {
+    std::string line4;
+    std::string want;  // line 4 of the rewrite
+  };
+  const Case kCases[] = {
+      {"    5    0    9", "    0    1    0    0    0    0"},
+      {"    5     ", "    0    1    0    0    0    0"},
+      {"    x    7", "    0    1    0    0    0    0"},
+      {"    5    7    x", "    0    7    0    0    0    0"},
+      {"    5    7    9    1    2    x", "    0    7    0    0    0    0"},
+      {"   12   34", "    0   34    0    0    0    0"},
+  };
+  for (const Case& c : kCases) {
+    WriteDriver("d.drv", {NameLine("", "f.fmt"), NameLine("", "p.pmt"),
+                          NameLine("", "h.hlp"), c.line4, NameLine("", "")});
+    Write("f.fmt", "");
+    FakeConsole console;
+    ASSERT_EQ(0, RunHere("d", console)) << c.line4;
+    const std::string text = Read("d.drv");
+    EXPECT_EQ(c.want + "\r\n", text.substr(3 * 92, 32)) << c.line4;
+  }
+}
+
+TEST_F(QuellindRunTest, NamesEndAtFirstBlankUnlessTheyHoldSlashOrColon) {
+  fs::create_directories("sub dir");
+  WriteDriver("d.drv", {NameLine("", "f.fmt is the format"),
+                        NameLine("", "./p file.pmt"), NameLine("", "sub dir/h.hlp x"),
+                        "", NameLine("", "")});
+  Write("f.fmt", "");
+  FakeConsole console;
+  std::string err;
+  ASSERT_EQ(0, RunHere("d", console, &err)) << err;
+  EXPECT_TRUE(fs::exists("p file.pmt"));
+  EXPECT_TRUE(fs::exists("sub dir/h.hlp x"));
+  // Rows 3-5 show the name fields as held, terminator included.
+  EXPECT_EQ(std::string(" Reading FORMAT file:f.fmt") + '\0' + "is the format",
+            console.TrimmedRow(3));
+  EXPECT_EQ(" Creating PROMPT    :./p file.pmt", console.TrimmedRow(4));
+  EXPECT_EQ("          HELP      :sub dir/h.hlp x", console.TrimmedRow(5));
+  // The rewrite keeps the names as read.
+  EXPECT_EQ("FMAST    [f.fmt is the format" + Blanks(61) + "\r\n", Read("d.drv").substr(0, 92));
+}
+
+TEST_F(QuellindRunTest, NamesMatchedWithoutCase) {
+  WriteDriver("DEMO.DRV", {NameLine("", "Fmt\\X.FMT"), NameLine("", "p.pmt"),
+                           NameLine("", "h.hlp"), "", NameLine("", "")});
+  fs::create_directories("fmt");
+  Write("fmt/x.fmt", "");
+  FakeConsole console;
+  std::string err;
+  ASSERT_EQ(0, RunHere("demo", console, &err)) << err;
+  EXPECT_EQ("FMAST    [Fmt\\X.FMT", Read("DEMO.DRV").substr(0, 19));
+  EXPECT_TRUE(fs::exists("demo.ind"));
+}
+
+TEST_F(QuellindRunTest, ColoursAndWindowFromSettingsFiles) {
+  struct Case {
+    std::string install;  // "" for no INSTALL.CFG
+    bool monochrome;
+  };
+  const Case kCases[] = {
+      {"", false},
+      {" Color Monitor :NO and more\r\n", true},
+      {" Color Monitor :NO", true},
+      {" color monitor :NO\r\n", false},
+      {"Color Monitor :NO\r\n", false},
+  };
+  for (const Case& c : kCases) {
+    fs::remove("INSTALL.CFG");
+    if (!c.install.empty()) Write("INSTALL.CFG", c.install);
+    Write("DEFCOLOR.DAT", "  14   1\r\n   0   3\r\n   2   2\r\n   0  24   0  79   0   0\r\n");
+    WriteDriver("d.drv", {NameLine("", "f.fmt"), NameLine("", "p.pmt"),
+                          NameLine("", "h.hlp"), "", NameLine("", "")});
+    Write("f.fmt", "");
+    FakeConsole console;
+    ASSERT_EQ(0, RunHere("d", console)) << c.install;
+    const int pair1 = c.monochrome ? Screen::Attribute(15, 0) : Screen::Attribute(14, 1);
+    const int pair2 = c.monochrome ? Screen::Attribute(0, 7) : Screen::Attribute(0, 3);
+    // The whole window was cleared in pair 1; the title is in pair 1.
+    EXPECT_EQ(pair1, console.AttributeAt(25, 79)) << c.install;
+    EXPECT_EQ(pair1, console.AttributeAt(1, 1)) << c.install;
+    EXPECT_EQ("QUELLIND - Create Prompt and Help file for ORBA", console.TrimmedRow(1));
+    EXPECT_EQ(pair2, console.AttributeAt(3, 1)) << c.install;
+    // The cursor parked at the window's bottom right, foreground 7 on 0.
+    EXPECT_EQ(Screen::Attribute(7, 0), console.AttributeAt(25, 80)) << c.install;
+  }
+}
+
+TEST_F(QuellindRunTest, FailureReportsEndTheRunWithTheirNumber) {
+  struct Case {
+    std::string file, contents;
+    int status;
+    std::string want_err;
+  };
+  const std::string abs = dir_.string() + "/";
+  const Case kCases[] = {
+      {"d.drv", "F\r\nP\r\n", 24,
+       "Error (24): end of file during read, unit 24, file " + abs + "d.drv, line 3\nQLND\n"},
+      {"INSTALL.CFG", "", 24,
+       "Error (24): end of file during read, unit 20, file " + abs + "INSTALL.CFG, line 1\nQLND\n"},
+      {"DEFCOLOR.DAT", "  15   0\r\n  x\r\n", 64,
+       "Error (64): input conversion error, unit 20, file " + abs + "DEFCOLOR.DAT, line 2\nQLND\n"},
+  };
+  for (const Case& c : kCases) {
+    for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+    Write(c.file, c.contents);
+    const Result r = RunExe("d");
+    EXPECT_EQ(c.status, r.status) << c.file;
+    EXPECT_EQ(c.want_err, r.err) << c.file;
+  }
+}
+
+}  // namespace
+}  // namespace helpbuild

@@ -5,12 +5,11 @@
 
 #include "failure_report.h"
 #include "file_names.h"
+#include "settings_files.h"
 
 namespace helpbuild {
 namespace {
 
-constexpr int kSettingsUnit = 20;
-constexpr int kNumberWidth = 4;
 constexpr int kKeywordColumns = 30;
 constexpr int kMaxKeywordLines = 16;
 constexpr int kDirectoryLength = 80;
@@ -19,20 +18,6 @@ constexpr int kDirectoryLength = 80;
 // number gives 0.
 constexpr int kForeground[16] = {0, 1, 2, 3, 4, 5, 14, 15, 0, 0, 0, 0, 0, 0, 14, 15};
 constexpr int kBackground[16] = {0, 16, 32, 48, 64, 80, 96, 112, 0, 0, 0, 0, 0, 0, 0, 0};
-
-// Reads `count` numeric input fields of 4 columns from `line` into `values`.
-void ReadNumbers(TextFile& file, const std::string& line, int count,
-                 int32_t* values) {
-  const std::string padded = PadTo(line, static_cast<size_t>(count) * kNumberWidth);
-  for (int k = 0; k < count; ++k) {
-    if (!ReadIntegerField(std::string_view(padded).substr(k * kNumberWidth, kNumberWidth),
-                          values[k])) {
-      throw FailureReport::ForFile(kInputConversionError, "input conversion error",
-                                   file.unit(), file.path(), file.line_number(),
-                                   file.trace());
-    }
-  }
-}
 
 // "yes" gives 1, "no" gives 0, anything else leaves `setting`.
 void SetYesNo(const std::string& value, int32_t& setting) {
@@ -56,11 +41,11 @@ Screen::Screen(Console& console, FieldArray& fields)
 void Screen::ReadSettings() {
   TextFile file("defcolor.dat", kSettingsUnit, {"SCREEN", "QLND"});
   int32_t dropped[4];
-  ReadNumbers(file, file.ReadRequiredLine(), 4, dropped);
-  ReadNumbers(file, file.ReadRequiredLine(), 2, dropped);
-  ReadNumbers(file, file.ReadRequiredLine(), 2, dropped);
+  ReadSettingsNumbers(file, file.ReadRequiredLine(), 4, dropped);
+  ReadSettingsNumbers(file, file.ReadRequiredLine(), 2, dropped);
+  ReadSettingsNumbers(file, file.ReadRequiredLine(), 2, dropped);
   int32_t line4[6];
-  ReadNumbers(file, file.ReadRequiredLine(), 6, line4);
+  ReadSettingsNumbers(file, file.ReadRequiredLine(), 6, line4);
   window_.top = line4[0];
   window_.bottom = line4[1];
   window_.left = line4[2];

@@ -1,0 +1,127 @@
+// File names (trimming, backslash, letter case) and text line reading.
+#include "file_names.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "failure_report.h"
+
+namespace helpbuild {
+namespace {
+
+class FileNamesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_dir_ = std::filesystem::current_path();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("file_names_test_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_ / "Sub");
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_dir_);
+    std::filesystem::remove_all(dir_);
+  }
+  static void WriteFile(const std::string& name, const std::string& contents) {
+    std::ofstream(name, std::ios::binary) << contents;
+  }
+  static std::string ReadFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  std::filesystem::path old_dir_;
+  std::filesystem::path dir_;
+};
+
+TEST_F(FileNamesTest, HostPathTrimsCutsAndMatchesCase) {
+  WriteFile("Sub/Example.Fmt", "x");
+  WriteFile("exact.drv", "x");
+  struct Case {
+    std::string name;
+    std::string want;
+  };
+  const Case kCases[] = {
+      {"  exact.drv  ", "exact.drv"},
+      {std::string("exact.drv\0junk", 14), "exact.drv"},
+      {"EXACT.DRV", "exact.drv"},
+      {"sub\\example.fmt", "Sub/Example.Fmt"},
+      {"SUB/EXAMPLE.FMT", "Sub/Example.Fmt"},
+      {"./sub/example.FMT", "./Sub/Example.Fmt"},
+      {(dir_ / "SUB" / "example.fmt").string(), (dir_ / "Sub" / "Example.Fmt").string()},
+      // Nothing matches: the name as built, for creating a new file.
+      {"New\\File.ind", "New/File.ind"},
+      {"sub\\new.ind", "sub/new.ind"},
+      {"   ", ""},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(c.want, HostPath(c.name)) << '"' << c.name << '"';
+}
+
+TEST_F(FileNamesTest, DirectoryIsNoFile) {
+  WriteFile("Sub/a.txt", "");
+  EXPECT_TRUE(FileExists("sub\\A.TXT"));
+  EXPECT_FALSE(FileExists("Sub"));
+  EXPECT_FALSE(FileExists("missing"));
+  EXPECT_FALSE(FileExists(""));
+}
+
+TEST_F(FileNamesTest, TextLinesEndAtLineFeed) {
+  struct Case {
+    std::string contents;
+    std::vector<std::string> want;
+  };
+  const Case kCases[] = {
+      {"a\r\nb\nc", {"a", "b", "c"}},
+      {"a\r\r\nb", {"a\r", "b"}},
+      {"a\r", {"a\r"}},
+      {"\n", {""}},
+      {"", {}},
+      {"a\n\x1a\nb\n", {"a"}},
+      {"a\n\x1a\r\nb\n", {"a"}},
+      {"a\n\x1a", {"a"}},
+      {"a\n\x1a\x1a\nb", {"a", "\x1a\x1a", "b"}},
+      {"  x  \r\n", {"  x  "}},
+  };
+  for (const Case& c : kCases) {
+    WriteFile("t.txt", c.contents);
+    TextFile file("t.txt", 24, {"QLND"});
+    std::vector<std::string> lines;
+    std::string line;
+    while (file.ReadLine(line)) lines.push_back(line);
+    EXPECT_EQ(c.want, lines) << '"' << c.contents << '"';
+    EXPECT_FALSE(file.ReadLine(line));
+  }
+}
+
+TEST_F(FileNamesTest, RequiredLineAtEndIsAFailureReport) {
+  WriteFile("t.txt", "one\r\n");
+  TextFile file("T.TXT", 24, {"QLND"});
+  EXPECT_EQ("one", file.ReadRequiredLine());
+  try {
+    file.ReadRequiredLine();
+    ADD_FAILURE() << "no failure report";
+  } catch (const FailureReport& report) {
+    EXPECT_EQ(24, report.number());
+    EXPECT_EQ("Error (24): end of file during read, unit 24, file " +
+                  (dir_ / "t.txt").string() + ", line 2\nQLND\n",
+              report.Text());
+  }
+}
+
+TEST_F(FileNamesTest, WritesLinesWithCrLf) {
+  WriteFile("out.txt", "old content that is longer\r\n");
+  WriteTextLines("out.txt", {"a ", "", "b"}, 24, {"QLND"});
+  EXPECT_EQ("a \r\n\r\nb\r\n", ReadFile("out.txt"));
+}
+
+}  // namespace
+}  // namespace helpbuild
