@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
@@ -45,6 +47,7 @@ TEST(ReadCellNumberTest, ReadsValues) {
       {"    1.5+03", 1500.0f},
       {"1E-50     ", 0.0f},
       {"3.4028234E38", 3.4028234e38f},
+      {"3.40282356E38", 3.4028234e38f},  // just below halfway to 2^128
       // The cleaning tool's bound table: values as single-precision floats.
       {"-100000.00", -100000.0f},
       {"-100000.01", -100000.0078125f},
@@ -102,7 +105,8 @@ TEST(ReadCellNumberTest, InvalidCharacterNamesItsOffset) {
 }
 
 TEST(ReadCellNumberTest, TooLargeForAFloatIsOutOfRange) {
-  for (const char* field : {"   1.0E+39", "  -1.0E+39", "3.4028236E38", "1E99999999999", "99999999E33"}) {
+  for (const char* field : {"   1.0E+39", "  -1.0E+39", "3.4028236E38", "1E99999999999", "99999999E33",
+                            "3.40282357E38"}) {
     EXPECT_EQ(NumberStatus::kOutOfRange, ReadCellNumber(field).status) << '"' << field << '"';
   }
 }

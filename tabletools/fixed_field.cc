@@ -59,7 +59,7 @@ void FormatFixedField(float value, int width, int decimals, char* out) {
     m |= 0x800000u;
     e = static_cast<int>(biased) - 150;
   }
-  const double magnitude = std::ldexp(static_cast<double>(m), e);  // exact
+  const double magnitude = static_cast<double>(std::fabs(value));  // exact
   if (magnitude >= static_cast<double>(kPow10[width])) return Asterisks(width, out);
 
   // The last digit printed sits at 10^last: the decimals' end, or the 9th
