@@ -14,5 +14,6 @@ set(READER_TESTS
   ${CMAKE_CURRENT_LIST_DIR}/numeric_fields_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/placement_checks_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/prompt_help_index_test.cc
+  ${CMAKE_CURRENT_LIST_DIR}/quellind_e2e_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/variable_entry_test.cc
 )
