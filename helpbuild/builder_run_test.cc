@@ -188,6 +188,32 @@ TEST_F(QuellindRunTest, NormalEndRewritesDriverFile) {
       << r.out;
 }
 
+// A format file that ends inside a variable entry ends the run without the
+// normal end (silently or with the reader's failure report): the driver file
+// and the index keep their old content, the records already written stay.
+TEST_F(QuellindRunTest, RunEndingInsideAnEntryLeavesDriverAndIndex) {
+  WriteDriver("d.drv", {NameLine("", "f.fmt"), NameLine("", "p.pmt"),
+                        NameLine("", "h.hlp"), "    4    2", NameLine("", "")});
+  // The file ends among the help lines of its second entry.
+  Write("f.fmt",
+        "A - first\r\nEOD\r\n  10000   50000   0   0   0   5  10   8   3   0\r\n"
+        "B - second\r\nhelp\r\n");
+  Write("d.ind", "old index");
+  const std::string driver_before = Read("d.drv");
+  FakeConsole console;
+  std::string err;
+  const int status = RunHere("d", console, &err);
+  if (err.empty()) {
+    EXPECT_EQ(0, status);
+  } else {
+    EXPECT_EQ("Error (" + std::to_string(status) + ")", err.substr(0, err.find(':')));
+  }
+  EXPECT_EQ(driver_before, Read("d.drv"));
+  EXPECT_EQ("old index", Read("d.ind"));
+  EXPECT_TRUE(console.lines().empty());
+  EXPECT_EQ(528u, fs::file_size("p.pmt"));
+}
+
 TEST_F(QuellindRunTest, FivelineDriverGetsTwentyBlankFreeLines) {
   WriteDriver("d.drv", {NameLine("", "f.fmt"), NameLine("", "p.pmt"),
                         NameLine("", "h.hlp"), "", NameLine("", "")});
