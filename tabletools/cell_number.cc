@@ -101,9 +101,11 @@ NumberRead Signed(bool negative, float magnitude) {
   return Value(negative ? -magnitude : magnitude);
 }
 
-}  // namespace
-
-NumberRead ReadCellNumber(std::string_view field) {
+// Reads a field; without kConvert a plain field (digits with at most one
+// point, at most 19 digits, so always in range) is only checked, and its
+// value is left 0.
+template <bool kConvert>
+NumberRead ParseCellNumber(std::string_view field) {
   const char* const begin = field.data();
   const char* const end = begin + field.size();
   const char* p = begin;
@@ -141,6 +143,7 @@ NumberRead ReadCellNumber(std::string_view field) {
     const char* tail = q;
     while (tail < end && *tail == ' ') ++tail;
     if (tail == end && digit_count <= 19) {
+      if (!kConvert) return Value(0.0f);
       if (mantissa == 0) return Value(negative && digit_count != 0 ? -0.0f : 0.0f);
       const int64_t scale = -(fraction_digits >= 0 ? fraction_digits : kImpliedDecimals);
       float magnitude;
@@ -238,6 +241,14 @@ NumberRead ReadCellNumber(std::string_view field) {
   if (kept <= 19 && FastMagnitude(mantissa, scale, &magnitude)) return Signed(negative, magnitude);
   if (!SlowMagnitude(digits, kept, sticky, scale, &magnitude)) return OutOfRange();
   return Signed(negative, magnitude);
+}
+
+}  // namespace
+
+NumberRead ReadCellNumber(std::string_view field) { return ParseCellNumber<true>(field); }
+
+NumberStatus CheckCellNumber(std::string_view field) {
+  return ParseCellNumber<false>(field).status;
 }
 
 }  // namespace tabletools

@@ -46,6 +46,10 @@ struct NumberRead {
 //   "   1.0E+39"  -> out of range        "1E-50" -> 0.0 (underflow is no error)
 NumberRead ReadCellNumber(std::string_view field);
 
+// The status ReadCellNumber would give, found with less work where the value
+// is not needed.
+NumberStatus CheckCellNumber(std::string_view field);
+
 }  // namespace tabletools
 
 #endif  // TABLETOOLS_CELL_NUMBER_H_

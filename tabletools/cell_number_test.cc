@@ -142,5 +142,19 @@ TEST(ReadCellNumberTest, AgreesWithCorrectlyRoundedConversion) {
   }
 }
 
+TEST(CheckCellNumberTest, SameStatusAsReadCellNumber) {
+  std::mt19937 rng(99);
+  const char kAlphabet[] = "     0123456789012345678901234567890123456789..--+EdNx\t";
+  for (int i = 0; i < 100000; ++i) {
+    std::string field(10, ' ');
+    for (size_t j = rng() % 10; j < field.size(); ++j) {
+      field[j] = kAlphabet[rng() % (sizeof kAlphabet - 1)];
+    }
+    ASSERT_EQ(ReadCellNumber(field).status, CheckCellNumber(field)) << '"' << field << '"';
+  }
+  EXPECT_EQ(NumberStatus::kOutOfRange, CheckCellNumber("   1.0E+39"));
+  EXPECT_EQ(NumberStatus::kOk, CheckCellNumber("  -1234.56"));
+}
+
 }  // namespace
 }  // namespace tabletools

@@ -38,8 +38,18 @@ bool ReadTable(InputFile* file, RowStore* store, PeakSelector* selector) {
         return false;
       }
     } else {
-      if (!ReadRowValues(row, values)) return false;
-      selector->Offer(values);
+      // Values 4 to 62 are converted only for a row that wins; the others
+      // are only checked, since a field that is no number still counts.
+      if (!ReadRowValues(row, 1, kPeakIndex + 1, values)) return false;
+      const int32_t slot = selector->Contest(values);
+      if (slot >= 0) {
+        if (!ReadRowValues(row, kPeakIndex + 2, kCellFields, values)) return false;
+        selector->Take(slot, values);
+      } else {
+        for (int k = kPeakIndex + 2; k <= kCellFields; ++k) {
+          if (CheckCellNumber(Field(row, k)) != NumberStatus::kOk) return false;
+        }
+      }
     }
   }
 }
@@ -89,7 +99,11 @@ size_t MakeMaxFile(const std::string& tail, const std::string& max_name) {
 }  // namespace
 
 bool ReadRowValues(const CellRow& row, float* values) {
-  for (int k = 1; k <= kCellFields; ++k) {
+  return ReadRowValues(row, 1, kCellFields, values);
+}
+
+bool ReadRowValues(const CellRow& row, int first, int last, float* values) {
+  for (int k = first; k <= last; ++k) {
     const NumberRead read = ReadCellNumber(Field(row, k));
     if (read.status != NumberStatus::kOk) return false;
     values[k - 1] = read.value;

@@ -21,6 +21,8 @@ static_assert(kMaxRowWidth == 744);
 // false when a field is no number or out of range.
 //   a row of blanks -> 62 zeros
 bool ReadRowValues(const CellRow& row, float* values);
+// The same for fields first to last only, into values[first-1 .. last-1].
+bool ReadRowValues(const CellRow& row, int first, int last, float* values);
 
 // Renders one maximum row: 62 fields of 12 columns, 2 decimals, then CR LF.
 // REQUIRES: out has room for kMaxRowWidth + 2 characters.

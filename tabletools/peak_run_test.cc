@@ -77,7 +77,8 @@ TEST(PickPeakRowsRunTest, UnreadableFieldLeavesMaximumFileEmpty) {
     std::string text;
   };
   const Case kCases[] = {
-      {5, CellLine({{40, "abc"}}) + "\n"},
+      {5, CellLine({{40, "abc"}}) + "\n"},                      // a row that wins nothing
+      {6, CellLine({{1, "1"}, {3, "5.00"}, {40, "1.2.3"}}) + "\n"},  // a row that wins
       {12, "1\n" + CellLine({{3, "1.0E+39"}}) + "\n"},
       {1, "1,5\n"},
   };

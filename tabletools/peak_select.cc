@@ -69,19 +69,22 @@ int32_t PeakSelector::Find(uint64_t key) const {
   return -1;
 }
 
-void PeakSelector::Offer(const float* values) {
+int32_t PeakSelector::Contest(const float* values) const {
   uint64_t key;
-  if (!KeyBits(values, &key)) return;
+  if (!KeyBits(values, &key)) return -1;
   const int32_t slot = Find(key);
-  if (slot < 0) return;
+  if (slot < 0) return -1;
   const float peak = values[kPeakIndex];
-  Best& best = best_[static_cast<size_t>(slot)];
+  const Best& best = best_[static_cast<size_t>(slot)];
   // Strictly larger wins, so an earlier holder keeps a tie; a NaN peak
   // compares false both ways and never wins.
-  if (best.held ? best.values[0] < peak : !std::isnan(peak)) {
-    std::memcpy(best.values, values + kKeyValues, sizeof best.values);
-    best.held = true;
-  }
+  return (best.held ? best.values[0] < peak : !std::isnan(peak)) ? slot : -1;
+}
+
+void PeakSelector::Take(int32_t slot, const float* values) {
+  Best& best = best_[static_cast<size_t>(slot)];
+  std::memcpy(best.values, values + kKeyValues, sizeof best.values);
+  best.held = true;
 }
 
 void PeakSelector::Apply() {

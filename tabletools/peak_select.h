@@ -56,7 +56,16 @@ class PeakSelector {
   explicit PeakSelector(RowStore* base);
 
   // Offers one row of a source table (62 values).
-  void Offer(const float* values);
+  void Offer(const float* values) {
+    const int32_t slot = Contest(values);
+    if (slot >= 0) Take(slot, values);
+  }
+
+  // The two halves of Offer, so that a caller can read values 4 to 62 only
+  // for a row that wins. Contest needs values 1 to 3 only and gives the slot
+  // the row would win, or -1; Take then stores the row's 62 values there.
+  int32_t Contest(const float* values) const;
+  void Take(int32_t slot, const float* values);
 
   // Gives every base row values 3 to 62 of its winner.
   void Apply();
