@@ -39,9 +39,9 @@ cells_bytes=$(wc -c <cells.dat)
 cat {1..12}/peak.dat cells.dat >/dev/null  # warm the page cache
 
 read -r cat_peak_wall cat_peak_rss < <(measure sh -c 'cat 1/peak.dat 2/peak.dat 3/peak.dat 4/peak.dat 5/peak.dat 6/peak.dat 7/peak.dat 8/peak.dat 9/peak.dat 10/peak.dat 11/peak.dat 12/peak.dat >/dev/null')
-read -r peak_wall peak_rss < <(measure taskset -c 0 "$bin/pick_peak_rows" peak.dat)
+read -r peak_wall peak_rss < <(measure "$bin/pick_peak_rows" peak.dat)
 read -r cat_cells_wall cat_cells_rss < <(measure cat cells.dat)
-read -r scrub_wall scrub_rss < <(measure taskset -c 0 "$bin/scrub_cells" cells.dat)
+read -r scrub_wall scrub_rss < <(measure "$bin/scrub_cells" cells.dat)
 
 mb() { awk -v b="$1" 'BEGIN {printf "%.1f", b / 1e6}'; }
 rate() { awk -v b="$1" -v s="$2" 'BEGIN {if (s > 0) printf "%.0f", b / 1e6 / s; else print "inf"}'; }
