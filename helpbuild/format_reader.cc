@@ -135,10 +135,12 @@ void ReadEntry(const std::string& line80, FormatFile& format,
     WriteSubscript(entry.variable_line,
                    Subscript(repeat.level, outer, repeat.current().pass));
   }
-  entry.help_lines.assign(kMaxHelpLines, std::string(kLineLength, ' '));
-  for (int j = 0; j < kMaxHelpLines; ++j) {
-    ReadInEntry(format, entry.help_lines[j]);
-    if (IsEodLine(entry.help_lines[j])) break;
+  entry.help_lines.clear();
+  std::string help_line;
+  while (static_cast<int>(entry.help_lines.size()) < kMaxHelpLines) {
+    ReadInEntry(format, help_line);
+    entry.help_lines.push_back(help_line);
+    if (IsEodLine(help_line)) break;
   }
   std::string numbers_line;
   ReadInEntry(format, numbers_line);

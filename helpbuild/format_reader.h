@@ -84,7 +84,8 @@ struct RepeatState {
 // non-label variable.
 //
 // Returns LoopEnd::kNormal when the file ends between entries or after the
-// 100,000th variable. Throws FailureReport (unit 22, the format file's path
+// 100,000th variable; never kSilent, since every failed read is a failure
+// report here. Throws FailureReport (unit 22, the format file's path
 // and the line number of the failed read, trace "QLND"):
 //   24  the file ends inside a variable entry (help lines or numbers line);
 //   64  a numbers-line field or a "#TIMEDATE" field is no number;

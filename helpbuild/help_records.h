@@ -47,8 +47,8 @@ class HelpRecords {
   // The help records of the entry whose variable line starts at byte offset
   // `entry_key` of the format file. On its first reading, writes help lines
   // up to the first "EOD" line (exact, trailing blanks ignored), which is not
-  // written; when all lines are written without one, shows the missing-end
-  // message. Throws FailureReport when a record cannot be written.
+  // written; when all lines are written without one (500 lines from the
+  // reader), shows the missing-end message. Throws FailureReport when a record cannot be written.
   HelpRange ForEntry(size_t entry_key, const std::vector<std::string>& lines);
 
  private:

@@ -39,8 +39,8 @@ static_assert(kNumbersLineWidth == 48);
 struct VariableEntry {
   std::string variable_line;  // 80 characters, after the dash rule and subscript
   std::string raw_line;       // 80 characters, the variable line as read
-  // kMaxHelpLines lines of 80 characters, blank where the entry had none;
-  // the "EOD" line is kept among them.
+  // The help lines read, 80 characters each: up to and including the "EOD"
+  // line, or kMaxHelpLines lines without one.
   std::vector<std::string> help_lines;
   NumbersLine numbers;
 };
