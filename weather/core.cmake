@@ -1,6 +1,7 @@
 # The generator core: random streams, calendar, daily generator, generated
-# statistics and the float store.
+# statistics, the float store and the failure report it raises.
 add_library(weather_core STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/failure_report.cc
   ${CMAKE_CURRENT_LIST_DIR}/float_store.cc
   ${CMAKE_CURRENT_LIST_DIR}/random_stream.cc
   ${CMAKE_CURRENT_LIST_DIR}/calendar.cc

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "failure_report.h"
+
 namespace weather {
 namespace {
 
@@ -24,6 +26,8 @@ void CountUnderflow() {
 
 float StoreFloat(double value) {
   const float stored = static_cast<float>(value);
+  if (std::isnan(stored)) throw Failure(kFloatInvalid, "floating invalid");
+  if (std::isinf(stored)) throw Failure(kFloatOverflow, "floating overflow");
   if (stored != 0.0f &&
       std::fabs(stored) < std::numeric_limits<float>::min()) {
     CountUnderflow();

@@ -10,8 +10,12 @@ namespace weather {
 // of the weather program is rounded. A nonzero result whose magnitude is below
 // the smallest normal float is an underflow: it becomes 0.0 (with the sign of
 // `value`), and the first two underflows of a run are reported, one line each,
-// on the stream given to ResetUnderflows.
+// on the stream given to ResetUnderflows. A result beyond the float range
+// (an infinity, also one from a division by zero) or a NaN cannot be stored:
+// it ends the run with Failure 72 (floating overflow) or 65 (floating
+// invalid), so no output file ever holds one.
 //   StoreFloat(0.1) -> 0.1f;  StoreFloat(1e-40) -> 0.0f (underflow)
+//   StoreFloat(1e39) -> throws Failure 72
 float StoreFloat(double value);
 
 // Starts a run: no underflow seen yet; reports go to `report` (may be null).

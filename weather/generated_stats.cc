@@ -22,13 +22,11 @@ class MonthResults {
   MonthResults(int month, std::vector<std::string>& warnings)
       : month_(month), warnings_(warnings) {}
 
-  // Stores `value`; a value that is not finite (before or after rounding to
-  // float) is written as 0 instead.
+  // Stores `value`; a value that is not finite (a division by zero) is
+  // written as 0 instead. A finite value beyond the float range is an
+  // overflow, which StoreFloat reports.
   float Store(const char* name, double value) {
-    if (std::isfinite(value)) {
-      const float stored = StoreFloat(value);
-      if (std::isfinite(stored)) return stored;
-    }
+    if (std::isfinite(value)) return StoreFloat(value);
     return Undefined(name, "not finite");
   }
 

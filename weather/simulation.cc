@@ -183,6 +183,9 @@ void Simulation::EndMonth(int32_t record_year, int32_t month) {
     outputs_.dly.WriteRecord(
         DayRecord(simulated_year_, month, k, max, min, rain, flag));
   }
+  // A failed write ends the run at the month it hit, before the month's
+  // comparison line.
+  outputs_.dly.Flush();
   stats_.AddMonthSums(month, adjusted_max, adjusted_min, adjusted_rain_);
   adjusted_max = StoreFloat(adjusted_max / length);
   adjusted_min = StoreFloat(adjusted_min / length);
@@ -194,6 +197,7 @@ void Simulation::EndMonth(int32_t record_year, int32_t month) {
     outputs_.out.WriteRecord(
         AnnualLine(simulated_year_, observed_.annual_pcp[record_year - 1]));
   }
+  outputs_.out.Flush();
   current_month_ = next_month_;
   ClearMonthSums();
 }

@@ -3,8 +3,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
-#include <iterator>
 #include <system_error>
 
 #include "failure_report.h"
@@ -34,6 +35,39 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 bool Exists(const std::string& name) {
   std::error_code error;
   return fs::exists(fs::path(name), error);
+}
+
+// "open failure (Is a directory)": the text of a failed open or read.
+std::string OpenFailureText(int error) {
+  return "open failure (" + std::generic_category().message(error) + ")";
+}
+
+// Reads the whole file `name` into `bytes`; a missing file is first created
+// empty. The open itself is the existence test, so a file that vanishes
+// after its name was resolved is created empty like any missing file, and
+// one that appears meanwhile is read, not replaced. Returns 0, or the errno
+// value of the failure (a directory in place of the file gives EISDIR).
+int ReadOrCreate(const std::string& name, std::string* bytes) {
+  // A NUL byte would cut the name short: another file would be opened.
+  if (name.empty() || name.find('\0') != std::string::npos) return EINVAL;
+  std::FILE* file = std::fopen(name.c_str(), "rb");
+  if (file == nullptr && errno == ENOENT) {
+    std::FILE* created = std::fopen(name.c_str(), "ab");  // never truncates
+    const int create_error = errno;
+    if (created != nullptr) std::fclose(created);
+    file = std::fopen(name.c_str(), "rb");
+    if (file == nullptr && created == nullptr) return create_error;
+  }
+  if (file == nullptr) return errno;
+  char buffer[1 << 16];
+  size_t got = 0;
+  errno = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    bytes->append(buffer, got);
+  }
+  const int error = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
+  std::fclose(file);
+  return error;
 }
 
 }  // namespace
@@ -99,18 +133,10 @@ std::string AbsolutePath(const std::string& resolved) {
 InputFile InputFile::Open(int unit, std::string_view name) {
   const std::string resolved = ResolveFileName(name);
   const std::string path = AbsolutePath(resolved);
-  if (!Exists(resolved)) {
-    std::ofstream create(resolved, std::ios::binary);
-    if (!create) throw Failure::File(kOpenFailure, "open failure", unit, path);
-  }
-  std::ifstream in(resolved, std::ios::binary);
   std::string bytes;
-  if (in) {
-    bytes.assign(std::istreambuf_iterator<char>(in),
-                 std::istreambuf_iterator<char>());
-  }
-  if (!in || in.bad()) {
-    throw Failure::File(kOpenFailure, "open failure", unit, path);
+  const int error = ReadOrCreate(resolved, &bytes);
+  if (error != 0) {
+    throw Failure::File(kOpenFailure, OpenFailureText(error), unit, path);
   }
   return InputFile(unit, path, std::move(bytes));
 }
@@ -138,15 +164,32 @@ void InputFile::Fail(int number, std::string_view text) const {
   throw Failure::File(number, text, unit_, path_);
 }
 
+std::optional<std::string> ReadRunControl(InputFile& run_control) {
+  std::string_view line;
+  if (!run_control.ReadLine(&line)) {
+    run_control.Fail(kEndOfFile, "end of file during read");
+  }
+  const std::string name = StationNameFromLine(line);
+  if (IsBlankName(name)) return std::nullopt;
+  return RightJustifyName(name);
+}
+
 OutputFile::OutputFile(int unit, std::string resolved, std::string path)
     : unit_(unit), resolved_(std::move(resolved)), path_(std::move(path)) {}
 
 OutputFile OutputFile::Open(int unit, std::string_view name) {
   const std::string resolved = ResolveFileName(name);
   const std::string path = AbsolutePath(resolved);
+  if (name.find('\0') != std::string_view::npos) {
+    throw Failure::File(kOpenFailure, OpenFailureText(EINVAL), unit, path);
+  }
   if (!Exists(resolved)) {
+    errno = 0;
     std::ofstream create(resolved, std::ios::binary);
-    if (!create) throw Failure::File(kOpenFailure, "open failure", unit, path);
+    if (!create) {
+      throw Failure::File(kOpenFailure, OpenFailureText(errno ? errno : EIO),
+                          unit, path);
+    }
   }
   return OutputFile(unit, resolved, path);
 }
@@ -158,12 +201,22 @@ OutputFile::~OutputFile() {
 void OutputFile::WriteRecord(std::string_view record) {
   if (!started_) {
     started_ = true;
+    errno = 0;
     stream_.open(resolved_, std::ios::binary | std::ios::trunc);
     if (!stream_) {
-      throw Failure::File(kOpenFailure, "open failure", unit_, path_);
+      throw Failure::File(kOpenFailure, OpenFailureText(errno ? errno : EIO),
+                          unit_, path_);
     }
   }
   stream_ << record << "\r\n";
+  if (!stream_) {
+    throw Failure::File(kWriteFailure, "error during write", unit_, path_);
+  }
+}
+
+void OutputFile::Flush() {
+  if (!stream_.is_open()) return;
+  stream_.flush();
   if (!stream_) {
     throw Failure::File(kWriteFailure, "error during write", unit_, path_);
   }

@@ -92,7 +92,16 @@ class RecordWriter {
   virtual ~RecordWriter() = default;
   // Writes one record (without line end). May throw Failure.
   virtual void WriteRecord(std::string_view record) = 0;
+  // Hands the records written so far to the file system, so that a failed
+  // write is seen here at the latest. May throw Failure.
+  virtual void Flush() {}
 };
+
+// The station of a run from its run-control file: the first line's columns
+// 1-8, right-justified; nullopt when they are all blanks. Throws Failure
+// (kEndOfFile, naming the file) when the file has no line.
+//   "ABC\r\n" -> "     ABC";  "\n" -> nullopt;  "" -> throws 24
+std::optional<std::string> ReadRunControl(InputFile& run_control);
 
 // An output file of a run: created empty when missing at opening; an
 // existing file keeps its content until the first record is written, which
@@ -104,8 +113,10 @@ class OutputFile : public RecordWriter {
   OutputFile(OutputFile&& other) noexcept = default;
   ~OutputFile() override;
 
-  // Throws Failure (kOpenFailure, kWriteFailure).
+  // Throws Failure (kOpenFailure, kWriteFailure). Records are buffered.
   void WriteRecord(std::string_view record) override;
+  // Throws Failure (kWriteFailure).
+  void Flush() override;
   // Writes out what is buffered and closes the file. Throws Failure
   // (kWriteFailure) when that fails.
   void Close();

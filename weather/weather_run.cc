@@ -2,6 +2,7 @@
 #include "weather_run.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "failure_report.h"
@@ -16,13 +17,9 @@ namespace {
 
 void RunStation(std::ostream& err) {
   InputFile run_control = InputFile::Open(kRunControlUnit, "MRVNRUN.DAT");
-  std::string_view line;
-  if (!run_control.ReadLine(&line)) {
-    run_control.Fail(kEndOfFile, "end of file during read");
-  }
-  const std::string read_name = StationNameFromLine(line);
-  if (IsBlankName(read_name)) return;
-  const std::string station = RightJustifyName(read_name);
+  const std::optional<std::string> name = ReadRunControl(run_control);
+  if (!name) return;
+  const std::string& station = *name;
 
   InputFile pcp = InputFile::Open(kPcpUnit, StationFileName(station, ".PCP"));
   InputFile wtd = InputFile::Open(kWtdUnit, StationFileName(station, ".WTD"));
@@ -38,6 +35,10 @@ void RunStation(std::ostream& err) {
   for (const std::string& record : MonthHeader()) out.WriteRecord(record);
   wp1.WriteRecord(station);
   wp1.WriteRecord(BlankParameterRecord());
+  // Each group of records is handed on once written: a failed write ends
+  // the run where it happened.
+  out.Flush();
+  wp1.Flush();
 
   // Everything the main routine fills lives for the whole run; the tables
   // are large, so they are not on the stack.
@@ -48,9 +49,11 @@ void RunStation(std::ostream& err) {
   out.WriteRecord(ReportRow(kLabels[4], params.mean_min));
   out.WriteRecord(ReportRow(kLabels[5], params.spread_max));
   out.WriteRecord(ReportRow(kLabels[6], params.spread_min));
+  out.Flush();
 
   const MonthTable mean_wet_days = ReadMeanWetDays(wtd);
   out.WriteRecord(ReportRow(kLabels[2], mean_wet_days));
+  out.Flush();
 
   EstimatePrecipitation(pcp, mean_wet_days, observed.get(), &params);
 

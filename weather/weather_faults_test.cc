@@ -1,0 +1,196 @@
+// Faults met by the real executable: full disk, unreadable inputs, a
+// directory in place of a file, the limit of 150 record years, overflow.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "weather_run_fixture.h"
+
+namespace weather {
+namespace {
+
+using WeatherFaultTest = WeatherRunTest;
+
+const char kOldDays[] = "old days\n";
+
+// A write that fails ends the run at once with report 38; the records
+// handed on before stay, and the files not yet written keep their content.
+TEST_F(WeatherFaultTest, OutputOnFullDisk) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  struct Case {
+    const char* file;
+    int unit;
+    const char* trace;
+    size_t out_records;  // .OUT records left (when .OUT is not the full one)
+    size_t wp1_records;
+  };
+  const Case kCases[] = {
+      // January's days fail: .OUT keeps everything before its first
+      // comparison line.
+      {"ST.DLY", 21, "BSIM\nMIRVANOX\n", 10, 2},
+      {"ST.OUT", 22, "MIRVANOX\n", 0, 2},
+      {"ST.WP1", 23, "MIRVANOX\n", 2, 0},
+  };
+  for (const Case& c : kCases) {
+    WriteStation();
+    for (const char* name : {"ST.DLY", "ST.OUT", "ST.WP1"}) {
+      fs::remove(dir_ / name);
+    }
+    WriteFile(dir_ / "ST.DLY", kOldDays);
+    fs::remove(dir_ / c.file);
+    fs::create_symlink("/dev/full", dir_ / c.file);
+    EXPECT_EQ(38, Run()) << c.file;
+    EXPECT_EQ("Error (38): error during write, unit " + std::to_string(c.unit) +
+                  ", file " + Abs(c.file) + "\n" + c.trace,
+              err_)
+        << c.file;
+    if (std::string(c.file) != "ST.DLY") {
+      EXPECT_EQ(kOldDays, ReadFile(dir_ / "ST.DLY")) << c.file;
+    }
+    if (std::string(c.file) != "ST.OUT") {
+      const std::vector<std::string> out = Records(ReadFile(dir_ / "ST.OUT"));
+      EXPECT_EQ(c.out_records, out.size()) << c.file;
+      if (out.size() >= 10) {
+        EXPECT_EQ(" WTDA", out[6].substr(0, 5)) << c.file;
+      }
+    }
+    if (std::string(c.file) != "ST.WP1") {
+      EXPECT_EQ(c.wp1_records, Records(ReadFile(dir_ / "ST.WP1")).size())
+          << c.file;
+    }
+    fs::remove(dir_ / c.file);
+  }
+}
+
+// A directory where a file should be: report 30 naming the unit and the
+// file, no crash; outputs not yet written keep their old content.
+TEST_F(WeatherFaultTest, DirectoryInPlaceOfFile) {
+  struct Case {
+    const char* file;
+    int unit;
+  };
+  const Case kCases[] = {
+      {"MRVNRUN.DAT", 11}, {"ST.PCP", 12}, {"ST.EXT", 16}, {"ST.OUT", 22}};
+  for (const Case& c : kCases) {
+    WriteStation();
+    WriteFile(dir_ / "ST.DLY", kOldDays);
+    fs::remove(dir_ / c.file);
+    fs::create_directory(dir_ / c.file);
+    EXPECT_EQ(30, Run()) << c.file;
+    EXPECT_EQ("Error (30): open failure (Is a directory), unit " +
+                  std::to_string(c.unit) + ", file " + Abs(c.file) +
+                  "\nMIRVANOX\n",
+              err_)
+        << c.file;
+    EXPECT_EQ(kOldDays, ReadFile(dir_ / "ST.DLY")) << c.file;
+    fs::remove_all(dir_ / c.file);
+  }
+}
+
+// Permissions do not stop root; the directory case above covers a failing
+// read there.
+TEST_F(WeatherFaultTest, UnreadableInput) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+  WriteStation();
+  WriteFile(dir_ / "ST.DLY", kOldDays);
+  ASSERT_EQ(0, ::chmod((dir_ / "ST.TMN").c_str(), 0));
+  EXPECT_EQ(30, Run());
+  EXPECT_EQ("Error (30): open failure (Permission denied), unit 15, file " +
+                Abs("ST.TMN") + "\nMIRVANOX\n",
+            err_);
+  EXPECT_EQ(kOldDays, ReadFile(dir_ / "ST.DLY"));
+}
+
+// `years` records from 1851 on, each the year and `values`.
+std::string YearlyRecords(int years, const std::string& values) {
+  std::string text;
+  for (int i = 0; i < years; ++i) {
+    text += std::to_string(1851 + i) + " " + values + "\r\n";
+  }
+  return text;
+}
+
+TEST_F(WeatherFaultTest, RecordYearLimit) {
+  struct Case {
+    const char* name;
+    int pcp_years;
+    int tmx_years;
+    int status;
+    std::string report;  // '@' stands for the directory
+    size_t out_records;
+  };
+  const Case kCases[] = {
+      {"150 years", 150, 150, 0, "", 10 + 13 * 150 + 9},
+      {"151 precipitation records", 151, 150, 161,
+       "Error (161): array bounds exceeded, more than 150 records (record "
+       "151), unit 12, file @ST.PCP\nMIRVANOX\n",
+       7},
+      {"151 temperature records", 150, 151, 161,
+       "Error (161): array bounds exceeded, more than 150 records (record "
+       "151), unit 14, file @ST.TMX\nMIRVANOX\n",
+       2},
+  };
+  for (const Case& c : kCases) {
+    WriteStation();
+    WriteFile(dir_ / "ST.PCP",
+              YearlyRecords(c.pcp_years, "40 35 50 60 70 80 90 80 70 60 50 45"));
+    WriteFile(dir_ / "ST.WTD",
+              YearlyRecords(151, "8 7 9 10 11 12 12 11 10 9 8 8"));
+    WriteFile(dir_ / "ST.TMX", YearlyRecords(c.tmx_years,
+                                             "2 4 9 14 19 24 27 26 21 15 8 3"));
+    WriteFile(dir_ / "ST.TMN",
+              YearlyRecords(151, "-6 -5 -1 3 8 12 15 14 10 5 0 -4"));
+    EXPECT_EQ(c.status, Run()) << c.name;
+    std::string want = c.report;
+    if (const size_t at = want.find('@'); at != std::string::npos) {
+      want.replace(at, 1, dir_.string() + "/");
+    }
+    EXPECT_EQ(want, err_) << c.name;
+    const std::vector<std::string> out = Records(ReadFile(dir_ / "ST.OUT"));
+    EXPECT_EQ(c.out_records, out.size()) << c.name;
+    if (c.status == 0) {
+      // 1851-2000: 37 leap years (1900 is none, 2000 is one).
+      EXPECT_EQ(150u * 365u + 37u, Records(ReadFile(dir_ / "ST.DLY")).size());
+      EXPECT_EQ(" 2000  12", out[10 + 13 * 149 + 11].substr(0, 9));
+    } else {
+      EXPECT_EQ("", ReadFile(dir_ / "ST.DLY")) << c.name;
+    }
+    for (const char* name : {"ST.DLY", "ST.OUT", "ST.WP1"}) {
+      fs::remove(dir_ / name);
+    }
+  }
+}
+
+// A value that leaves the float range ends the run with report 72 instead of
+// writing infinities or asterisks: two months near the float maximum make
+// the annual sum overflow.
+TEST_F(WeatherFaultTest, OverflowEndsTheRun) {
+  WriteStation();
+  WriteFile(dir_ / "ST.DLY", kOldDays);
+  WriteFile(dir_ / "ST.PCP", "1999 3e38 3e38 1 1 1 1 1 1 1 1 1 1\n");
+  EXPECT_EQ(72, Run());
+  EXPECT_EQ("Error (72): floating overflow\nMIRVANOX\n", err_);
+  EXPECT_EQ(7u, Records(ReadFile(dir_ / "ST.OUT")).size());
+  EXPECT_EQ(kOldDays, ReadFile(dir_ / "ST.DLY"));
+}
+
+// A NUL byte would cut the file name short and reach another file; such a
+// station name opens nothing.
+TEST_F(WeatherFaultTest, NulByteInStationName) {
+  WriteFile(dir_ / "MRVNRUN.DAT", std::string("AB\0CD\r\n", 7));
+  WriteFile(dir_ / "AB", kOldDays);
+  EXPECT_EQ(30, Run());
+  EXPECT_EQ(0u, err_.find("Error (30): open failure (Invalid argument), unit "
+                          "12, file "))
+      << err_;
+  EXPECT_EQ(kOldDays, ReadFile(dir_ / "AB"));
+  EXPECT_EQ(2, std::distance(fs::directory_iterator(dir_), {}));
+}
+
+}  // namespace
+}  // namespace weather
