@@ -81,11 +81,13 @@ void OpenBlock(const std::string& line80, FormatFile& format,
         "repeat level beyond 10 (more than nine blocks nested in one another)",
         format);
   }
-  // Truncated toward zero: 2.9 gives 2.
+  // A count that never reaches 1 at a loop line would repeat its block
+  // without end.
   if (!(count_value >= 1.0f)) {
     throw FormatFailure(kRepeatBlockFault, "repeat count below 1", format);
   }
-  const int32_t count = count_value >= 2147483647.0f
+  // Truncated toward zero (2.9 gives 2); 2^31 and above stay in range.
+  const int32_t count = count_value >= 2147483648.0f
                             ? INT32_MAX
                             : static_cast<int32_t>(count_value);
   ++repeat.level;
@@ -131,7 +133,8 @@ void ReadEntry(const std::string& line80, FormatFile& format,
   entry.variable_line = line80;
   ApplyDashRule(entry.variable_line);
   if (repeat.inside_block()) {
-    const int32_t outer = repeat.level >= 3 ? repeat.levels[repeat.level - 1].pass : 0;
+    const int32_t outer =
+        repeat.level >= 3 ? repeat.levels[repeat.level - 1].pass : 0;
     WriteSubscript(entry.variable_line,
                    Subscript(repeat.level, outer, repeat.current().pass));
   }
