@@ -11,6 +11,7 @@ add_library(weather_core STATIC
 target_include_directories(weather_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 
 add_executable(weather_core_tests
+  ${CMAKE_CURRENT_LIST_DIR}/float_store_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/random_stream_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/calendar_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/daily_generator_test.cc

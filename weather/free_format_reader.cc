@@ -18,7 +18,12 @@ bool EndsToken(char c) { return IsBlank(c) || c == ',' || c == '/'; }
 }  // namespace
 
 bool ParseIntegerToken(std::string_view token, int32_t* value) {
-  if (!token.empty() && token.front() == '+') token.remove_prefix(1);
+  // One optional sign: from_chars takes a "-" itself, so "+-5" must be
+  // refused here.
+  if (!token.empty() && token.front() == '+') {
+    token.remove_prefix(1);
+    if (!token.empty() && token.front() == '-') return false;
+  }
   if (token.empty() || token.front() == '+') return false;
   int32_t parsed = 0;
   const auto result =

@@ -48,6 +48,8 @@ TEST(FreeFormatReaderTest, ReadsOneRecordPerRead) {
        {1, 7, 7, 7}},
       {"fraction in the year", "1990.0 1 2 3 4\n",
        ReadStatus::kConversionError, 77, {7, 7, 7, 7}},
+      {"two signs in the year", "+-1990 1 2 3 4\n",
+       ReadStatus::kConversionError, 77, {7, 7, 7, 7}},
       {"year beyond 32 bits", "2147483648 1 2 3 4\n",
        ReadStatus::kConversionError, 77, {7, 7, 7, 7}},
       {"beyond the float range", "1990 1 1e39 3 4\n",
