@@ -8,11 +8,6 @@
 #include "file_system.h"
 
 namespace tabletools {
-namespace {
-
-constexpr size_t kReadBufferBytes = size_t{1} << 18;
-
-}  // namespace
 
 const char* AppendLineBytes(const char* p, const char* end, CellRow* row) {
   const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
@@ -57,7 +52,7 @@ bool CellRowSplitter::Next(CellRow* row) {
   return true;
 }
 
-CellRowFile::CellRowFile(InputFile* file) : file_(file), buffer_(kReadBufferBytes) {}
+CellRowFile::CellRowFile(InputFile* file) : file_(file), buffer_(std::make_unique_for_overwrite<char[]>(kRowReadBufferBytes)) {}
 
 RowStatus CellRowFile::Next(CellRow* row) {
   row->length = 0;
@@ -67,18 +62,18 @@ RowStatus CellRowFile::Next(CellRow* row) {
         if (row->length == 0) return RowStatus::kEnd;
         break;  // a last line without LF
       }
-      const long n = file_->Read(buffer_.data(), buffer_.size());
+      const long n = file_->Read(buffer_.get(), kRowReadBufferBytes);
       if (n < 0) {
         read_error_ = errno;
         return RowStatus::kReadError;
       }
       size_t size = static_cast<size_t>(n);
       if (n == 0) at_end_ = true;
-      if (const void* cut = std::memchr(buffer_.data(), kEndOfText, size)) {
-        size = static_cast<size_t>(static_cast<const char*>(cut) - buffer_.data());
+      if (const void* cut = std::memchr(buffer_.get(), kEndOfText, size)) {
+        size = static_cast<size_t>(static_cast<const char*>(cut) - buffer_.get());
         at_end_ = true;
       }
-      pos_ = buffer_.data();
+      pos_ = buffer_.get();
       end_ = pos_ + size;
       continue;
     }

@@ -3,9 +3,10 @@
 #ifndef TABLETOOLS_CELL_ROW_H_
 #define TABLETOOLS_CELL_ROW_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 namespace tabletools {
 
@@ -37,6 +38,9 @@ inline std::string_view Field(const CellRow& row, int k) {
 // Control character that ends a table text wherever it stands.
 constexpr char kEndOfText = 0x1A;
 
+// Bytes CellRowFile asks the file for in one read.
+constexpr size_t kRowReadBufferBytes = size_t{1} << 18;
+
 // Splits a table text held in memory into cell rows:
 //   "a\r\nbc\n"     -> rows "a" and "bc" (each padded to 621 blanks)
 //   "a\n\nb"        -> rows "a", "" and "b" (a last line needs no LF)
@@ -66,7 +70,7 @@ class CellRowFile {
 
  private:
   InputFile* file_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;  // kRowReadBufferBytes, filled only by reads
   const char* pos_ = nullptr;
   const char* end_ = nullptr;
   bool at_end_ = false;

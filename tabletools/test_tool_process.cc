@@ -2,11 +2,16 @@
 #include "test_tool_process.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +24,7 @@ namespace tabletools {
 namespace {
 
 constexpr uid_t kNobody = 65534;
+constexpr int kUntraceable = 125;
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -71,32 +77,46 @@ std::string CellLine(const std::map<int, std::string>& fields) {
   return line;
 }
 
-ToolResult RunTool(const std::string& exe, const std::vector<std::string>& args,
-                   const std::string& dir, const ToolLimits& limits) {
-  ScratchDir capture;
-  const std::string out_path = capture / "stdout";
-  const std::string err_path = capture / "stderr";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(120);
-    if (chdir(dir.c_str()) != 0) _exit(121);
-    if (limits.address_space_bytes > 0) {
-      const rlimit lim{static_cast<rlim_t>(limits.address_space_bytes),
-                       static_cast<rlim_t>(limits.address_space_bytes)};
-      if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(122);
-    }
-    if (limits.as_unprivileged_user && geteuid() == 0) {
-      if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(123);
-    }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(exe.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(exe.c_str(), argv.data());
-    _exit(124);
+namespace {
+
+// In the child after fork: redirects the output, enters `dir`, applies the
+// limits and becomes the tool. Never returns.
+[[noreturn]] void BecomeTool(const std::string& exe, const std::vector<std::string>& args,
+                             const std::string& dir, const ToolLimits& limits,
+                             const std::string& out_path, const std::string& err_path,
+                             bool traced) {
+  const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(120);
+  if (chdir(dir.c_str()) != 0) _exit(121);
+  if (limits.address_space_bytes > 0) {
+    const rlimit lim{static_cast<rlim_t>(limits.address_space_bytes),
+                     static_cast<rlim_t>(limits.address_space_bytes)};
+    if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(122);
   }
+  if (limits.file_size_bytes > 0) {
+    // Ignored, the signal stays ignored across exec, and the write fails.
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit lim{static_cast<rlim_t>(limits.file_size_bytes),
+                     static_cast<rlim_t>(limits.file_size_bytes)};
+    if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(122);
+  }
+  if (limits.as_unprivileged_user && geteuid() == 0) {
+    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(123);
+  }
+  if (traced) {
+    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(kUntraceable);
+    raise(SIGSTOP);  // wait until the tracer has set its options
+  }
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(exe.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(exe.c_str(), argv.data());
+  _exit(124);
+}
+
+ToolResult Finish(pid_t pid, const std::string& out_path, const std::string& err_path) {
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
   ToolResult r;
@@ -104,6 +124,83 @@ ToolResult RunTool(const std::string& exe, const std::vector<std::string>& args,
   r.out = Slurp(out_path);
   r.err = Slurp(err_path);
   return r;
+}
+
+#if defined(__x86_64__)
+// The NUL-terminated string at `address` in the traced process.
+std::string PeekString(pid_t pid, unsigned long long address) {
+  std::string s;
+  for (int words = 0; words < 512; ++words) {
+    errno = 0;
+    const long word = ptrace(PTRACE_PEEKDATA, pid, address + 8ull * words, nullptr);
+    if (errno != 0) break;
+    const char* bytes = reinterpret_cast<const char*>(&word);
+    for (int i = 0; i < 8; ++i) {
+      if (bytes[i] == '\0') return s;
+      s += bytes[i];
+    }
+  }
+  return s;
+}
+#endif
+
+}  // namespace
+
+ToolResult RunTool(const std::string& exe, const std::vector<std::string>& args,
+                   const std::string& dir, const ToolLimits& limits) {
+  ScratchDir capture;
+  const std::string out_path = capture / "stdout";
+  const std::string err_path = capture / "stderr";
+  const pid_t pid = fork();
+  if (pid == 0) BecomeTool(exe, args, dir, limits, out_path, err_path, false);
+  return Finish(pid, out_path, err_path);
+}
+
+ToolResult RunToolRemovingAtOpen(const std::string& exe, const std::vector<std::string>& args,
+                                 const std::string& dir, const std::string& open_path,
+                                 const std::string& remove, bool* staged) {
+  *staged = false;
+#if defined(__x86_64__)
+  ScratchDir capture;
+  const std::string out_path = capture / "stdout";
+  const std::string err_path = capture / "stderr";
+  const pid_t pid = fork();
+  if (pid == 0) BecomeTool(exe, args, dir, {}, out_path, err_path, true);
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  if (!WIFSTOPPED(wstatus)) return ToolResult{};  // could not be traced
+  ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+         PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL);
+  int pass_signal = 0;
+  for (;;) {
+    if (ptrace(PTRACE_SYSCALL, pid, nullptr, pass_signal) != 0) break;
+    pass_signal = 0;
+    if (waitpid(pid, &wstatus, 0) != pid || !WIFSTOPPED(wstatus)) break;
+    const int sig = WSTOPSIG(wstatus);
+    if (sig != (SIGTRAP | 0x80)) {
+      // An exec event or the stop after it is the tracer's; any other
+      // signal goes on to the tool.
+      if (sig != SIGTRAP && sig != SIGSTOP) pass_signal = sig;
+      continue;
+    }
+    user_regs_struct regs;
+    if (ptrace(PTRACE_GETREGS, pid, nullptr, &regs) != 0) break;
+    const bool entry = static_cast<long long>(regs.rax) == -ENOSYS;
+    const bool opens = regs.orig_rax == SYS_openat || regs.orig_rax == SYS_open;
+    if (!entry || !opens) continue;
+    const unsigned long long path_arg = regs.orig_rax == SYS_openat ? regs.rsi : regs.rdi;
+    if (PeekString(pid, path_arg) != open_path) continue;
+    *staged = std::filesystem::remove(dir + "/" + remove);
+    break;
+  }
+  // The rest of the run goes untraced (a sanitizer's leak check traces the
+  // process itself at its end).
+  ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
+  return Finish(pid, out_path, err_path);
+#else
+  (void)exe, (void)args, (void)dir, (void)open_path, (void)remove;
+  return ToolResult{};
+#endif
 }
 
 }  // namespace tabletools

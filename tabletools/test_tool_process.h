@@ -40,6 +40,9 @@ struct ToolResult {
 struct ToolLimits {
   bool as_unprivileged_user = false;  // run as "nobody" when started as root
   long address_space_bytes = 0;       // 0: no limit
+  // Largest file the run may write (0: no limit). A write beyond it fails
+  // with EFBIG, as on a disk that fills up during the run.
+  long file_size_bytes = 0;
 };
 
 // A cell row of 621 characters: blanks, with each given field (1..62)
@@ -49,6 +52,17 @@ std::string CellLine(const std::map<int, std::string>& fields);
 // Runs the executable with the arguments in the working directory `dir`.
 ToolResult RunTool(const std::string& exe, const std::vector<std::string>& args,
                    const std::string& dir, const ToolLimits& limits = {});
+
+// Runs the executable as RunTool does, and removes `remove` (relative to
+// `dir`) at the moment the tool enters the system call that opens
+// `open_path` (the path exactly as the tool passes it), so that a file that
+// passed the existence test is gone when it is opened. Sets *staged to
+// whether that open was met; the run is then finished untraced.
+// Skips (returns status -1 and *staged false) where the process cannot be
+// traced.
+ToolResult RunToolRemovingAtOpen(const std::string& exe, const std::vector<std::string>& args,
+                                 const std::string& dir, const std::string& open_path,
+                                 const std::string& remove, bool* staged);
 
 }  // namespace tabletools
 

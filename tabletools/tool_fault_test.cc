@@ -1,0 +1,194 @@
+// Faults of the file system met by both table tools, through their
+// executables: a full disk, inputs that cannot be read or vanish, directories
+// in place of files, and a base table far beyond the old row limit.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "test_tool_process.h"
+
+namespace tabletools {
+namespace {
+
+const std::string kScrub = SCRUB_CELLS_EXE;
+const std::string kPeak = PICK_PEAK_ROWS_EXE;
+const std::string kScrubDone =
+    "   0 cells contain characters replaced with 0.00\n"
+    "   0 cell values < -100.000 and > 1.000.000 replaced with 0.00\n";
+
+// "@" in a want text stands for the scratch directory.
+std::string At(std::string text, const ScratchDir& dir) {
+  for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, dir.path());
+  return text;
+}
+
+// A scratch directory with s.dat for scrub_cells and p.dat in the source
+// directories 1 to 12 for pick_peak_rows, each of one row.
+void WriteInputs(const ScratchDir& dir) {
+  dir.Write("s.dat", "1\n");
+  for (int k = 1; k <= 12; ++k) dir.Write(std::to_string(k) + "/p.dat", "1\n");
+}
+
+void Symlink(const std::string& target, const std::string& link) {
+  ASSERT_EQ(0, symlink(target.c_str(), link.c_str())) << link;
+}
+
+struct FaultCase {
+  const char* label;
+  const std::string* exe;
+  const char* arg;
+  const char* link;         // made a symlink to link_target, or a directory when target is ""
+  const char* link_target;
+  int status;
+  std::string out;
+  std::string err;
+  const char* output;       // the output file afterwards: empty, or nullptr for "not created"
+};
+
+TEST(ToolFaultTest, FilesThatFailEndInReports) {
+  const FaultCase kCases[] = {
+      // A full disk: the output is created, its first write fails.
+      {"scrub_cells, cleaned file on a full disk", &kScrub, "s.dat", "sr.dat", "/dev/full", 12, "",
+       "Serious (12): Write error in WRITE, unit 22, file @/sr.dat: No space left on device\n"
+       "Trace:\n  WriteOutputFile\n  MAIN__\n",
+       nullptr},
+      {"pick_peak_rows, maximum file on a full disk", &kPeak, "p.dat", "pmax.dat", "/dev/full", 12,
+       "",
+       "Serious (12): Write error in WRITE, unit 33, file @/pmax.dat: No space left on device\n"
+       "Trace:\n  WriteOutputFile\n  MAIN__\n",
+       nullptr},
+      // An input that opens but whose first read fails (offset 0 of a
+      // process's memory is unmapped).
+      {"scrub_cells, input read fails", &kScrub, "s.dat", "s.dat", "/proc/self/mem", 12, "",
+       "Serious (12): Read error in READ, unit 21, file @/s.dat: Input/output error\n"
+       "Trace:\n  ReadCellRow\n  MAIN__\n",
+       ""},
+      // The peak tool counts any failed read as an empty table, by its rule
+      // for fields it cannot read.
+      {"pick_peak_rows, source read fails", &kPeak, "p.dat", "4/p.dat", "/proc/self/mem", 0,
+       " selection of maximum records done!\n       0 records written in pmax.dat\n", "", ""},
+      // Directories in place of files.
+      {"scrub_cells, cleaned file is a directory", &kScrub, "s.dat", "sr.dat", "", 12, "",
+       "Serious (12): File cannot be created in OPEN, unit 22, file @/sr.dat: Is a directory\n"
+       "Trace:\n  CreateOutputFile\n  MAIN__\n",
+       nullptr},
+      {"pick_peak_rows, one source is a directory", &kPeak, "p.dat", "7/p.dat", "", 12, "",
+       "Serious (12): Directory opened as a file in OPEN, unit 27, file @/7/p.dat\n"
+       "Trace:\n  OpenInputFile\n  MAIN__\n",
+       nullptr},
+  };
+  for (const FaultCase& c : kCases) {
+    ScratchDir dir;
+    WriteInputs(dir);
+    std::filesystem::remove(dir / c.link);
+    if (*c.link_target == '\0') {
+      dir.MakeDir(c.link);
+    } else {
+      Symlink(c.link_target, dir / c.link);
+    }
+    const ToolResult r = RunTool(*c.exe, {c.arg}, dir.path());
+    EXPECT_EQ(c.status, r.status) << c.label;
+    EXPECT_EQ(c.out, r.out) << c.label;
+    EXPECT_EQ(At(c.err, dir), r.err) << c.label;
+    const std::string output = *c.exe == kScrub ? "sr.dat" : "pmax.dat";
+    if (c.output != nullptr) {
+      EXPECT_EQ(c.output, dir.Read(output)) << c.label;
+    } else if (output != c.link) {
+      EXPECT_FALSE(dir.Exists(output)) << c.label;
+    }
+  }
+}
+
+// A disk that fills up after the first megabyte of the cleaned file: the
+// bytes written before stay, and the run ends with the report.
+TEST(ToolFaultTest, DiskFullingDuringRunKeepsWhatWasWritten) {
+  ScratchDir dir;
+  const int rows = 3000;  // 1.87 MB of cleaned rows, more than one write
+  std::string input;
+  for (int i = 0; i < rows; ++i) input += std::to_string(i) + "\n";
+  dir.Write("big.dat", input);
+  const long limit = 1500000;
+  const ToolResult r = RunTool(kScrub, {"big.dat"}, dir.path(), {.file_size_bytes = limit});
+  EXPECT_EQ(12, r.status);
+  EXPECT_EQ("", r.out);
+  EXPECT_EQ(At("Serious (12): Write error in WRITE, unit 22, file @/bigr.dat: File too large\n"
+               "Trace:\n  WriteOutputFile\n  MAIN__\n",
+               dir),
+            r.err);
+  std::string want;
+  for (int i = 0; i < rows; ++i) {
+    const std::string line = std::to_string(i);
+    want += line + std::string(621 - line.size(), ' ') + "\r\n";
+  }
+  EXPECT_EQ(want.substr(0, static_cast<size_t>(limit)), dir.Read("bigr.dat"));
+}
+
+// An input that passed the existence test and is gone when it is opened:
+// the file is removed while the tool is stopped at the entry of its open.
+TEST(ToolFaultTest, InputVanishingBeforeItsOpen) {
+  struct Case {
+    const std::string* exe;
+    const char* open_path;
+    std::string err;
+    const char* output;
+  };
+  const Case kCases[] = {
+      {&kScrub, "s.dat",
+       "Error (8): File does not exist in OPEN, unit 21, file @/s.dat\n"
+       "Trace:\n  OpenInputFile\n  MAIN__\n",
+       "sr.dat"},
+      {&kPeak, "5/p.dat",
+       "Error (8): File does not exist in OPEN, unit 25, file @/5/p.dat\n"
+       "Trace:\n  OpenInputFile\n  MAIN__\n",
+       "pmax.dat"},
+  };
+  for (const Case& c : kCases) {
+    ScratchDir dir;
+    WriteInputs(dir);
+    dir.Write(c.output, "keep");
+    bool staged = false;
+    const char* arg = *c.exe == kScrub ? "s.dat" : "p.dat";
+    const ToolResult r =
+        RunToolRemovingAtOpen(*c.exe, {arg}, dir.path(), c.open_path, c.open_path, &staged);
+    if (!staged) GTEST_SKIP() << "the tool cannot be traced here";
+    EXPECT_EQ(8, r.status) << c.open_path;
+    EXPECT_EQ("", r.out) << c.open_path;
+    EXPECT_EQ(At(c.err, dir), r.err) << c.open_path;
+    EXPECT_EQ("keep", dir.Read(c.output)) << c.open_path;
+  }
+}
+
+// No row limit: a base table of 100001 rows is selected and written whole,
+// the row past the old limit included.
+TEST(ToolFaultTest, BaseTableBeyondOldRowLimit) {
+  ScratchDir dir;
+  const int rows = 100001;
+  std::string base;
+  for (int i = 0; i < rows; ++i) base += std::to_string(i) + "\n";  // key (i / 100, 0)
+  dir.Write("12/p.dat", base);
+  // Rows of tables 11 and 1 that win over base rows 100001 and 100000.
+  dir.Write("11/p.dat", CellLine({{1, "100000"}, {3, "5.00"}, {4, "6.00"}}) + "\n");
+  dir.Write("1/p.dat", CellLine({{1, "99999"}, {3, "7.00"}, {62, "-8.00"}}) + "\n");
+  for (int k = 2; k <= 10; ++k) dir.Write(std::to_string(k) + "/p.dat", "");
+  const ToolResult r = RunTool(kPeak, {"p.dat"}, dir.path());
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(" selection of maximum records done!\n  100001 records written in pmax.dat\n", r.out);
+  const std::string max = dir.Read("pmax.dat");
+  const size_t row_bytes = 62 * 12 + 2;
+  ASSERT_EQ(rows * row_bytes, max.size());
+  auto row = [&](int i) { return max.substr(static_cast<size_t>(i - 1) * row_bytes, row_bytes); };
+  auto fields = [](std::map<int, std::string> f) {
+    std::string line;
+    for (int m = 1; m <= 62; ++m) line += f.count(m) ? f[m] : "        0.00";
+    return line + "\r\n";
+  };
+  EXPECT_EQ(fields({}), row(1));
+  EXPECT_EQ(fields({{1, "      999.99"}, {3, "        7.00"}, {62, "       -8.00"}}), row(100000));
+  EXPECT_EQ(fields({{1, "     1000.00"}, {3, "        5.00"}, {4, "        6.00"}}), row(rows));
+}
+
+}  // namespace
+}  // namespace tabletools
