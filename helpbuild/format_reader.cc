@@ -167,7 +167,11 @@ bool FormatFile::ReadLine(std::string& line80) {
   const size_t after = end == std::string::npos ? contents_.size() : end + 1;
   if (end == std::string::npos) end = contents_.size();
   std::string_view line(contents_.data() + next_.offset, end - next_.offset);
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  // Only a CR that stands right before the LF is part of the line end; a
+  // last line without LF keeps a CR it ends with.
+  if (after > end && !line.empty() && line.back() == '\r') {
+    line.remove_suffix(1);
+  }
   if (line == "\x1A") {
     last_line_ = next_.line;
     return false;

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "failure_report.h"
 #include "reader_test_support.h"
+#include "variable_entry.h"
 
 namespace helpbuild {
 namespace {
@@ -38,6 +42,29 @@ TEST(FormatFile, ControlZLineEndsTheFile) {
   ASSERT_TRUE(file.ReadLine(line));
   EXPECT_FALSE(file.ReadLine(line));
   EXPECT_FALSE(file.ReadLine(line));
+}
+
+TEST(FormatFile, OnlyACrBeforeTheLfIsDropped) {
+  struct Case {
+    std::string contents;
+    std::vector<std::string> want;  // the lines read, before padding
+  };
+  const Case kCases[] = {
+      {"a\r\nb\r\n", {"a", "b"}},
+      // A last line without LF keeps the CR it ends with.
+      {"a\r\nb\r", {"a", "b\r"}},
+      {"a\r\r\n", {"a\r"}},
+      {"a\n\x1A\r", {"a", "\x1A\r"}},
+  };
+  for (const Case& c : kCases) {
+    FormatFile file(c.contents, "f");
+    std::vector<std::string> got;
+    std::string line;
+    while (file.ReadLine(line)) got.push_back(line);
+    std::vector<std::string> want;
+    for (const std::string& w : c.want) want.push_back(Line80(w));
+    EXPECT_EQ(want, got) << testing::PrintToString(c.contents);
+  }
 }
 
 TEST(ReadLoop, OneEntryThenNormalEnd) {
