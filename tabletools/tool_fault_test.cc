@@ -104,7 +104,7 @@ TEST(ToolFaultTest, FilesThatFailEndInReports) {
 
 // A disk that fills up after the first megabyte of the cleaned file: the
 // bytes written before stay, and the run ends with the report.
-TEST(ToolFaultTest, DiskFullingDuringRunKeepsWhatWasWritten) {
+TEST(ToolFaultTest, DiskFillingUpDuringRunKeepsWhatWasWritten) {
   ScratchDir dir;
   const int rows = 3000;  // 1.87 MB of cleaned rows, more than one write
   std::string input;
