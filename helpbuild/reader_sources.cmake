@@ -9,6 +9,7 @@ set(READER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/variable_entry.cc
 )
 set(READER_TESTS
+  ${CMAKE_CURRENT_LIST_DIR}/faults_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/format_reader_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/reader_test_support.cc
   ${CMAKE_CURRENT_LIST_DIR}/numeric_fields_test.cc

@@ -36,9 +36,12 @@ void RecordFile::Open(const std::string& path, int record_length, int unit) {
 void RecordFile::Write(int64_t k, std::string_view bytes) {
   std::string record(bytes.substr(0, record_length_));
   record.resize(record_length_, '\0');
+  // Flushed at once, so that a record that cannot be written fails here,
+  // under its own write, and not at a later close.
   if (std::fseek(file_, static_cast<long>((k - 1) * record_length_),
                  SEEK_SET) != 0 ||
-      std::fwrite(record.data(), 1, record.size(), file_) != record.size()) {
+      std::fwrite(record.data(), 1, record.size(), file_) != record.size() ||
+      std::fflush(file_) != 0) {
     throw FailureReport::ForFile(kWriteFailure, "error during write", unit_,
                                  path_, 0, {"QLND"});
   }

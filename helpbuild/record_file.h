@@ -22,8 +22,8 @@ class RecordFile {
   bool is_open() const { return file_ != nullptr; }
 
   // Writes record `k` (1-based) at byte (k - 1) x record length: `bytes`,
-  // zero-padded or cut to the record length. Throws FailureReport when the
-  // write fails.
+  // zero-padded or cut to the record length, flushed at once. Throws
+  // FailureReport when the record cannot be written.
   void Write(int64_t k, std::string_view bytes);
 
   // Flushes and closes; throws FailureReport when the data cannot be written.

@@ -1,0 +1,285 @@
+// Faults met by the QUELLIND executable in a scratch directory, keys from a
+// pipe: outputs on a full disk (a link to /dev/full), directories and
+// unreadable files in place of its files, an input that vanishes between
+// its existence test and its open, and a format file of 100,000 variables.
+// A failure must end with the failure report and its number as exit status,
+// and what was written before it must stay.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;
+constexpr int kWriteFailure = 38;
+constexpr int kOpenFailure = 9;
+
+const char kDriver[] =
+    "FMAST    [demo.fmt\r\nFPROM    [demo.pmt\r\nFHELP    [demo.hlp\r\n"
+    "    0    1    0    0    0    0\r\nFDATA    [demo.dat\r\n";
+// Two variables with help lines; the second fails a check (real minimum
+// above the maximum), so the run waits for Enter at its error box.
+const char kFormat[] =
+    "TMAX - Maximum temperature\r\nDaily maximum.\r\nEOD\r\n"
+    "  10000   50000   0   0   0   5  10   8   3   0\r\n"
+    "TMIN - Minimum temperature\r\nDaily minimum.\r\nEOD\r\n"
+    "  50000   10000   0   0   0   6  10   8   3   0\r\n";
+const char kSettings[] = "  15   1\r\n   0   7\r\n   0   7\r\n   0  24   0  79\r\n";
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class QuellindFaultsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("quellind_faults_" + std::to_string(::getpid()));
+    Prepare();
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // A fresh scratch directory holding the executable, the driver file, the
+  // format file and DEFCOLOR.DAT.
+  void Prepare() {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    // Open to every user: some cases run the program as nobody.
+    fs::permissions(dir_, fs::perms::all);
+    // A copy of the executable that every user may run.
+    exe_ = dir_ / "QUELLIND";
+    fs::copy_file(QUELLIND_EXE, exe_);
+    fs::permissions(exe_, fs::perms::owner_all | fs::perms::group_exec |
+                              fs::perms::group_read | fs::perms::others_exec |
+                              fs::perms::others_read);
+    Write("demo.drv", kDriver);
+    Write("demo.fmt", kFormat);
+    Write("DEFCOLOR.DAT", kSettings);
+  }
+
+  void Write(const std::string& name, const std::string& contents) {
+    std::ofstream(dir_ / name, std::ios::binary) << contents;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  // Starts QUELLIND demo in the scratch directory with standard input from
+  // `keys`, output and errors to files; as `uid` when it is not -1.
+  pid_t Start(const std::string& keys, uid_t uid = static_cast<uid_t>(-1)) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::chdir(dir_.c_str()) != 0) ::_exit(120);
+      const int in = ::open(keys.c_str(), O_RDONLY);
+      const int out = ::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      const int err = ::open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      if (in < 0 || out < 0 || err < 0) ::_exit(121);
+      ::dup2(in, 0);
+      ::dup2(out, 1);
+      ::dup2(err, 2);
+      if (uid != static_cast<uid_t>(-1) && (::setgid(uid) != 0 || ::setuid(uid) != 0)) {
+        ::_exit(122);
+      }
+      ::execl(exe_.c_str(), "QUELLIND", "demo", static_cast<char*>(nullptr));
+      ::_exit(123);
+    }
+    return pid;
+  }
+  Result Finish(pid_t pid) {
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    Result r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    r.out = Read("out.txt");
+    r.err = Read("err.txt");
+    return r;
+  }
+  Result Run(uid_t uid = static_cast<uid_t>(-1)) { return Finish(Start("/dev/null", uid)); }
+
+  // The first line of a failure report on `name` under `unit`.
+  std::string Report(int number, const std::string& text, int unit,
+                     const std::string& name) const {
+    return "Error (" + std::to_string(number) + "): " + text + ", unit " +
+           std::to_string(unit) + ", file " + Path(name);
+  }
+
+  fs::path dir_;
+  fs::path exe_;
+};
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+TEST_F(QuellindFaultsTest, OutputOnAFullDiskEndsWithAReportAndKeepsWhatWasWritten) {
+  struct Case {
+    const char* file;
+    int unit;
+    bool driver_rewritten;  // the failure comes after the driver rewrite
+  };
+  const Case kCases[] = {
+      {"demo.pmt", 23, false}, {"demo.hlp", 25, false}, {"demo.ind", 26, true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file);
+    Prepare();
+    // One variable with one help line: its records are the last ones written.
+    Write("demo.fmt", std::string(kFormat).substr(0, std::string(kFormat).find("TMIN")));
+    fs::create_symlink("/dev/full", dir_ / c.file);
+    const Result r = Run();
+    EXPECT_EQ(kWriteFailure, r.status);
+    EXPECT_TRUE(StartsWith(r.err, Report(kWriteFailure, "error during write", c.unit,
+                                         c.file) + "\n"))
+        << r.err;
+    if (c.driver_rewritten) {
+      EXPECT_NE(kDriver, Read("demo.drv"));
+      EXPECT_EQ("    1    1    5    0    0    0\r\n",
+                Read("demo.drv").substr(3 * 92, 32));
+      EXPECT_EQ(528u, fs::file_size(dir_ / "demo.pmt"));
+      EXPECT_EQ(320u, fs::file_size(dir_ / "demo.hlp"));
+    } else {
+      // The failure comes before the closing line: no success is claimed.
+      EXPECT_EQ(std::string::npos, r.out.find("Created Normally"));
+      EXPECT_EQ(kDriver, Read("demo.drv"));
+      EXPECT_EQ(0u, fs::file_size(dir_ / "demo.ind"));
+    }
+  }
+}
+
+// The driver file turns into a link to /dev/full while the run waits for
+// Enter at an error box; its rewrite at the normal end then fails.
+TEST_F(QuellindFaultsTest, DriverRewriteOnAFullDisk) {
+  ASSERT_EQ(0, ::mkfifo(Path("keys").c_str(), 0600));
+  const pid_t pid = Start(Path("keys"));
+  const int keys = ::open(Path("keys").c_str(), O_WRONLY);
+  ASSERT_GE(keys, 0);
+  bool waiting = false;
+  for (int i = 0; i < 400 && !waiting; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    waiting = Read("out.txt").find("Press <Enter> to continue") != std::string::npos;
+  }
+  EXPECT_TRUE(waiting);
+  fs::rename(dir_ / "demo.drv", dir_ / "demo.drv.old");
+  fs::create_symlink("/dev/full", dir_ / "demo.drv");
+  ASSERT_EQ(1, ::write(keys, "\n", 1));
+  ::close(keys);
+  const Result r = Finish(pid);
+  EXPECT_EQ(kWriteFailure, r.status);
+  EXPECT_TRUE(StartsWith(r.err, Report(kWriteFailure, "error during write", 24,
+                                       "demo.drv") + "\n"))
+      << r.err;
+  // The prompt and help files were closed before the rewrite; the index
+  // file, written after it, stays empty.
+  EXPECT_EQ(2u * 528, fs::file_size(dir_ / "demo.pmt"));
+  EXPECT_EQ(3u * 320, fs::file_size(dir_ / "demo.hlp"));
+  EXPECT_EQ(0u, fs::file_size(dir_ / "demo.ind"));
+}
+
+TEST_F(QuellindFaultsTest, DirectoryInPlaceOfAFile) {
+  struct Case {
+    const char* file;
+    int status;
+    const char* shown;  // in standard output (status 0)
+    int unit;           // of the report (status 9)
+  };
+  const Case kCases[] = {
+      // A directory is no file: the existence tests fail.
+      {"demo.drv", 0, "\n     Driver file not found:\n", 0},
+      {"demo.fmt", 0, "\n     The format file,\n", 0},
+      // Settings files that do not exist as files are not read.
+      {"DEFCOLOR.DAT", 0, " Prompt and Help files Created Normally\n", 0},
+      {"INSTALL.CFG", 0, " Prompt and Help files Created Normally\n", 0},
+      // Outputs that cannot be opened.
+      {"demo.ind", kOpenFailure, "", 26},
+      {"demo.pmt", kOpenFailure, "", 23},
+      {"demo.hlp", kOpenFailure, "", 25},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file);
+    Prepare();
+    fs::remove(dir_ / c.file);
+    fs::create_directory(dir_ / c.file);
+    const Result r = Run();
+    EXPECT_EQ(c.status, r.status);
+    if (c.status == 0) {
+      EXPECT_NE(std::string::npos, r.out.find(c.shown)) << r.out;
+      EXPECT_EQ("", r.err);
+    } else {
+      EXPECT_TRUE(StartsWith(r.err, Report(kOpenFailure, "cannot open file (Is a directory)",
+                                           c.unit, c.file) + "\n"))
+          << r.err;
+      EXPECT_EQ(kDriver, Read("demo.drv"));
+    }
+  }
+}
+
+TEST_F(QuellindFaultsTest, UnreadableInputEndsWithAReport) {
+  // Permissions do not stop root: run the program as nobody then.
+  const bool as_nobody = ::geteuid() == 0;
+  struct Case {
+    const char* file;
+    int unit;
+  };
+  const Case kCases[] = {
+      {"demo.drv", 24}, {"demo.fmt", 22}, {"DEFCOLOR.DAT", 20}, {"INSTALL.CFG", 20}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file);
+    Prepare();
+    Write("INSTALL.CFG", " Color Monitor :YES\r\n");
+    fs::permissions(dir_ / "demo.drv", fs::perms::all);
+    fs::permissions(dir_ / c.file, fs::perms::none);
+    const Result r = Run(as_nobody ? kNobody : static_cast<uid_t>(-1));
+    EXPECT_EQ(kOpenFailure, r.status);
+    EXPECT_TRUE(StartsWith(r.err, Report(kOpenFailure, "cannot open file (Permission denied)",
+                                         c.unit, c.file) + "\n"))
+        << r.err;
+    EXPECT_EQ(kDriver, Read("demo.drv"));
+  }
+}
+
+}  // namespace
+
+// 100,000 variables, the limit, and one more entry that is never read: the
+// run ends normally, the variable count shows as five asterisks, the index
+// ends with its closing record.
+TEST_F(QuellindFaultsTest, HundredThousandVariables) {
+  std::string format;
+  char entry[128];
+  for (int k = 1; k <= 100001; ++k) {
+    std::snprintf(entry, sizeof entry,
+                  "V%06d -x\r\nEOD\r\n       0       0   0   0   0   1   1   5   1   0\r\n", k);
+    format += entry;
+  }
+  Write("demo.fmt", format);
+  const auto start = std::chrono::steady_clock::now();
+  const Result r = Run();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("100,000 variables: %.2f s\n", seconds);
+  EXPECT_EQ(0, r.status) << r.err;
+  EXPECT_NE(std::string::npos, r.out.find(" Prompt and Help files Created Normally\n"));
+  EXPECT_EQ("*****    1    1    0    0    0\r\n", Read("demo.drv").substr(3 * 92, 32));
+  EXPECT_EQ(100000u * 528, fs::file_size(dir_ / "demo.pmt"));
+  const std::string index = Read("demo.ind");
+  ASSERT_EQ(100001u * 21, index.size());
+  EXPECT_EQ("v000001             1", index.substr(0, 21));
+  EXPECT_EQ("v100000        100000", index.substr(99999 * 21, 21));
+  EXPECT_EQ("ZZZZZZZZZZZZZZZ     1", index.substr(100000 * 21));
+}
