@@ -1,6 +1,8 @@
 // The failure report that ends a table tool's run.
 #include "failure_report.h"
 
+#include <new>
+
 namespace tabletools {
 
 const char* SeverityWord(int level) {
@@ -16,6 +18,23 @@ void PrintFailureReport(const FailureReport& report, std::ostream& err) {
   err << "Trace:\n";
   for (const std::string& routine : report.trace) err << "  " << routine << '\n';
   err.flush();
+}
+
+int RunMainRoutine(const char* memory_message, std::ostream& out,
+                   std::ostream& err, const std::function<int()>& body) {
+  FailureReport report;
+  try {
+    return body();
+  } catch (FailureReport& thrown) {
+    report = std::move(thrown);
+  } catch (const std::bad_alloc&) {
+    report.level = kLevelFatal;
+    report.message = memory_message;
+  }
+  out.flush();
+  report.trace.push_back("MAIN__");
+  PrintFailureReport(report, err);
+  return report.level;
 }
 
 }  // namespace tabletools

@@ -2,6 +2,7 @@
 #ifndef TABLETOOLS_FAILURE_REPORT_H_
 #define TABLETOOLS_FAILURE_REPORT_H_
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -39,6 +40,13 @@ const char* SeverityWord(int level);
 //     OpenInputFile
 //     MAIN__
 void PrintFailureReport(const FailureReport& report, std::ostream& err);
+
+// Runs a tool's main routine `body`, which returns the exit status. A
+// failure report it throws, or memory running out (reported as fatal with
+// `memory_message`), is printed after `out` is flushed, with the main routine
+// added to the trace, and its level returned.
+int RunMainRoutine(const char* memory_message, std::ostream& out,
+                   std::ostream& err, const std::function<int()>& body);
 
 }  // namespace tabletools
 

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <memory>
-#include <new>
 
 #include "cell_number.h"
 #include "failure_report.h"
@@ -120,7 +119,7 @@ void FormatMaxRow(const float* values, char* out) {
 }
 
 int RunPickPeakRows(const std::string& joined_args, std::ostream& out, std::ostream& err) {
-  try {
+  return RunMainRoutine("Not enough memory to hold the tables", out, err, [&]() -> int {
     const std::string tail = CommandTail(joined_args);
     bool all_exist = true;
     for (int k = 1; k <= kSourceTables; ++k) {
@@ -140,20 +139,7 @@ int RunPickPeakRows(const std::string& joined_args, std::ostream& out, std::ostr
     WriteCountLine(out, static_cast<int64_t>(written), 8, " records written in " + max_name);
     out.flush();
     return 0;
-  } catch (FailureReport& report) {
-    out.flush();
-    report.trace.push_back("MAIN__");
-    PrintFailureReport(report, err);
-    return report.level;
-  } catch (const std::bad_alloc&) {
-    out.flush();
-    FailureReport report;
-    report.level = kLevelFatal;
-    report.message = "Not enough memory to hold the tables";
-    report.trace.push_back("MAIN__");
-    PrintFailureReport(report, err);
-    return report.level;
-  }
+  });
 }
 
 }  // namespace tabletools

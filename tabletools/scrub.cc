@@ -2,7 +2,6 @@
 #include "scrub.h"
 
 #include <cstring>
-#include <new>
 
 #include "failure_report.h"
 #include "file_system.h"
@@ -100,7 +99,7 @@ ScrubStop ScrubRow(CellRow* row, ScrubCounts* counts) {
 }
 
 int RunScrubCells(const std::string& joined_args, std::ostream& out, std::ostream& err) {
-  try {
+  return RunMainRoutine("Not enough memory", out, err, [&]() -> int {
     const std::string tail = CommandTail(joined_args);
     const bool exists = ExistenceTest(tail);
     if (NameLength(tail) == 0) {
@@ -118,20 +117,7 @@ int RunScrubCells(const std::string& joined_args, std::ostream& out, std::ostrea
                    " cell values < -100.000 and > 1.000.000 replaced with 0.00");
     out.flush();
     return 0;
-  } catch (FailureReport& report) {
-    out.flush();
-    report.trace.push_back("MAIN__");
-    PrintFailureReport(report, err);
-    return report.level;
-  } catch (const std::bad_alloc&) {
-    out.flush();
-    FailureReport report;
-    report.level = kLevelFatal;
-    report.message = "Not enough memory";
-    report.trace.push_back("MAIN__");
-    PrintFailureReport(report, err);
-    return report.level;
-  }
+  });
 }
 
 }  // namespace tabletools
