@@ -2,11 +2,11 @@
 # Builds the libFuzzer targets with clang (AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each for a bounded time, seeded from
 # its corpus folder. Fails when a target finds a crash, a leak or undefined
-# behaviour. FUZZ_SECONDS sets the time per target (default 20).
+# behaviour. FUZZ_SECONDS sets the time per target (default 30).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 NEED_FUZZ=1 bash scripts/setup.sh
-seconds=${FUZZ_SECONDS:-20}
+seconds=${FUZZ_SECONDS:-30}
 build=build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -DFUZZ=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
