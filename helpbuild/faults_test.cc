@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -83,10 +84,16 @@ class QuellindFaultsTest : public ::testing::Test {
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
   // Starts QUELLIND demo in the scratch directory with standard input from
-  // `keys`, output and errors to files; as `uid` when it is not -1.
-  pid_t Start(const std::string& keys, uid_t uid = static_cast<uid_t>(-1)) {
+  // `keys`, output and errors to files; as `uid` when it is not -1, with the
+  // environment settings `env` ("NAME=value") added.
+  pid_t Start(const std::string& keys, uid_t uid = static_cast<uid_t>(-1),
+              const std::vector<std::string>& env = {}) {
     const pid_t pid = ::fork();
     if (pid == 0) {
+      for (const std::string& setting : env) {
+        const size_t eq = setting.find('=');
+        ::setenv(setting.substr(0, eq).c_str(), setting.substr(eq + 1).c_str(), 1);
+      }
       if (::chdir(dir_.c_str()) != 0) ::_exit(120);
       const int in = ::open(keys.c_str(), O_RDONLY);
       const int out = ::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0666);
@@ -255,6 +262,67 @@ TEST_F(QuellindFaultsTest, UnreadableInputEndsWithAReport) {
 }
 
 }  // namespace
+
+// A library loaded ahead of the program that removes the file named by
+// VANISH (its last path part) when the program opens it, after the program
+// has tested that it exists: the moment another process may remove it.
+const char kVanishLibrary[] = R"(
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+static void Vanish(const char* path) {
+  const char* name = getenv("VANISH");
+  const char* last = strrchr(path, '/');
+  if (name != NULL && strcmp(last ? last + 1 : path, name) == 0) unlink(path);
+}
+FILE* fopen(const char* path, const char* mode) {
+  Vanish(path);
+  return ((FILE* (*)(const char*, const char*))dlsym(RTLD_NEXT, "fopen"))(path, mode);
+}
+FILE* fopen64(const char* path, const char* mode) {
+  Vanish(path);
+  return ((FILE* (*)(const char*, const char*))dlsym(RTLD_NEXT, "fopen64"))(path, mode);
+}
+)";
+
+TEST_F(QuellindFaultsTest, InputThatVanishesBeforeItsOpen) {
+  Write("vanish.c", kVanishLibrary);
+  if (std::system(("cd '" + dir_.string() +
+                   "' && cc -shared -fPIC -o vanish.so vanish.c -ldl 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "no C compiler for the preloaded library";
+  }
+  struct Case {
+    const char* file;
+    int unit;
+  };
+  const Case kCases[] = {
+      {"demo.drv", 24}, {"demo.fmt", 22}, {"DEFCOLOR.DAT", 20}, {"INSTALL.CFG", 20}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file);
+    fs::remove(dir_ / "demo.ind");
+    Write("demo.drv", kDriver);
+    Write("demo.fmt", kFormat);
+    Write("DEFCOLOR.DAT", kSettings);
+    Write("INSTALL.CFG", " Color Monitor :YES\r\n");
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const Result r = Finish(Start(
+        "/dev/null", static_cast<uid_t>(-1),
+        {"LD_PRELOAD=" + Path("vanish.so"), std::string("VANISH=") + c.file,
+         // The sanitizer runtime accepts a library loaded ahead of it.
+         std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
+             "verify_asan_link_order=0"}));
+    EXPECT_FALSE(fs::exists(dir_ / c.file));
+    EXPECT_EQ(kOpenFailure, r.status);
+    EXPECT_TRUE(StartsWith(r.err, Report(kOpenFailure,
+                                         "cannot open file (No such file or directory)",
+                                         c.unit, c.file) + "\n"))
+        << r.err;
+    if (std::string(c.file) != "demo.drv") EXPECT_EQ(kDriver, Read("demo.drv"));
+  }
+}
 
 // 100,000 variables, the limit, and one more entry that is never read: the
 // run ends normally, the variable count shows as five asterisks, the index
