@@ -26,15 +26,22 @@ namespace helpbuild_fuzz {
     }                                                                  \
   } while (0)
 
-// A scratch directory made once per process.
+// A scratch directory made once per process and removed at its end.
 inline const std::filesystem::path& ScratchDir() {
-  static const std::filesystem::path dir = [] {
-    char templ[] = "/tmp/helpbuild_fuzz_XXXXXX";
-    const char* made = ::mkdtemp(templ);
-    if (made == nullptr) std::abort();
-    return std::filesystem::path(made);
-  }();
-  return dir;
+  struct Scratch {
+    std::filesystem::path path;
+    Scratch() {
+      char templ[] = "/tmp/helpbuild_fuzz_XXXXXX";
+      if (::mkdtemp(templ) == nullptr) std::abort();
+      path = templ;
+    }
+    ~Scratch() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  };
+  static const Scratch scratch;
+  return scratch.path;
 }
 
 // Enters the scratch directory for the life of the object, emptied first,
