@@ -320,7 +320,9 @@ TEST_F(QuellindFaultsTest, InputThatVanishesBeforeItsOpen) {
                                          "cannot open file (No such file or directory)",
                                          c.unit, c.file) + "\n"))
         << r.err;
-    if (std::string(c.file) != "demo.drv") EXPECT_EQ(kDriver, Read("demo.drv"));
+    if (std::string(c.file) != "demo.drv") {
+      EXPECT_EQ(kDriver, Read("demo.drv"));
+    }
   }
 }
 

@@ -96,6 +96,7 @@ void OpenBlock(const std::string& line80, FormatFile& format,
   level.pass = 1;
   level.direction = kDown;
   level.body = format.Tell();
+  level.has_entry = false;
   if (fields.field(3) == Line80("ACROSS")) {
     level.direction = kAcross;
     repeat.across_counter = 1;
@@ -115,8 +116,18 @@ Read CloseOrRepeatBlock(FormatFile& format, RepeatState& repeat) {
     --repeat.level;
     return Read::kAfterBlockEnd;
   }
+  // From the second pass on every pass reads the body the same way: one
+  // without any variable entry would be read again and again (up to 2^31
+  // passes) without writing anything. (The first pass may differ: a "#LOOP"
+  // right after the repeat line closes it, while the next pass reads that
+  // line as a variable line.)
+  if (!level.has_entry && level.pass >= 2) {
+    throw FormatFailure(kRepeatBlockFault,
+                        "repeat block without a variable entry", format);
+  }
   --level.count;
   ++level.pass;
+  level.has_entry = false;
   ++repeat.across_counter;
   // Back to the first line of the body: the same line a step back over the
   // lines of the pass just read reaches, also where the body holds comment or
@@ -217,6 +228,7 @@ LoopEnd RunFormatReader(FormatFile& format, LoopContext& ctx) {
         break;
     }
     ReadEntry(line, format, repeat, entry);
+    for (int l = 2; l <= repeat.level; ++l) repeat.levels[l].has_entry = true;
     PlaceAndCheck(entry, variable_number, repeat, ctx.screen, last_line,
                   ctx.counts);
     WriteVariable(entry, variable_number, line_start.offset, help,

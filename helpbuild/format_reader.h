@@ -58,6 +58,9 @@ struct RepeatLevel {
   // Where the block's body begins (the line after its repeat line): each new
   // pass starts reading there again.
   FormatFile::Position body;
+  // Whether the current pass has read a variable entry, also one of a block
+  // nested in it.
+  bool has_entry = false;
 };
 
 // The repeat-block state the reader keeps and placement reads.

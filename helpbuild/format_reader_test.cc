@@ -306,6 +306,9 @@ TEST(ReadLoop, FailuresNameTheFormatFileLine) {
       {"a loop line with no open block",
        Entry("A", {}, kNums) + "#LOOP\n", 161, 4,
        "loop line with no open repeat block"},
+      {"a repeated block without any entry",
+       "#REPEAT 2000000000\n#REPEAT 1\n#LOOP\n#LOOP\n", 161, 4,
+       "repeat block without a variable entry"},
       {"a tenth nested block",
        "#REPEAT 1\n#REPEAT 1\n#REPEAT 1\n#REPEAT 1\n#REPEAT 1\n#REPEAT 1\n"
        "#REPEAT 1\n#REPEAT 1\n#REPEAT 1\n#REPEAT 1\n",
