@@ -16,9 +16,10 @@ targets=$( (grep -rhoE 'add_fuzz_target\(([a-z_0-9]+)' --include=CMakeLists.txt 
 cmake --build "$build" -j "$(nproc)" --target $targets
 status=0
 for t in $targets; do
-  exe=$(find "$build" -type f -name "$t" -perm -u+x | head -n 1)
+  exe=$(find "$PWD/$build" -type f -name "$t" -perm -u+x | head -n 1)
   seeds=$(find weather helpbuild tabletools -type d -path "*/fuzz/corpus/$t" | head -n 1)
   work=$(mktemp -d)
+  [ -n "$exe" ] || { echo "fuzz $t: not built"; status=1; continue; }
   [ -n "$seeds" ] && cp -r "$seeds"/. "$work"/
   log=$(mktemp)
   if (cd "$work" && "$exe" -max_total_time="$seconds" -timeout=10 \
