@@ -92,14 +92,24 @@ TEST_F(WeatherFaultTest, DirectoryInPlaceOfFile) {
   }
 }
 
-// Permissions do not stop root; the directory case above covers a failing
-// read there.
+// Permissions do not stop root: as root the program then runs as nobody.
 TEST_F(WeatherFaultTest, UnreadableInput) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+  std::string prefix;
+  if (::geteuid() == 0) {
+    if (std::system("command -v setpriv >/dev/null 2>&1") != 0) {
+      GTEST_SKIP() << "running as root without setpriv";
+    }
+    prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+  }
   WriteStation();
   WriteFile(dir_ / "ST.DLY", kOldDays);
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    ::chmod(entry.path().c_str(), 0666);
+  }
+  ::chmod(dir_.c_str(), 0777);
+  ::chmod(err_path_.c_str(), 0666);
   ASSERT_EQ(0, ::chmod((dir_ / "ST.TMN").c_str(), 0));
-  EXPECT_EQ(30, Run());
+  EXPECT_EQ(30, Run(prefix));
   EXPECT_EQ("Error (30): open failure (Permission denied), unit 15, file " +
                 Abs("ST.TMN") + "\nMIRVANOX\n",
             err_);

@@ -99,9 +99,11 @@ class WeatherRunTest : public ::testing::Test {
   }
 
   // Runs the executable in dir_; returns its exit status, stderr in err_.
-  int Run() {
-    const std::string command = "cd '" + dir_.string() + "' && '" +
-                                MIRVANOLT_EXE + "' 2>'" + err_path_ + "'";
+  // `prefix` is put before the executable (e.g. to run it as another user).
+  int Run(const std::string& prefix = "") {
+    const std::string command = "cd '" + dir_.string() + "' && " + prefix +
+                                " '" + MIRVANOLT_EXE + "' 2>'" + err_path_ +
+                                "'";
     const int status = std::system(command.c_str());
     err_ = ReadFile(err_path_);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
