@@ -237,16 +237,18 @@ TEST_F(QuellindFaultsTest, DirectoryInPlaceOfAFile) {
   }
 }
 
+// The inputs of a run and their units.
+struct InputFile {
+  const char* file;
+  int unit;
+};
+const InputFile kInputFiles[] = {
+    {"demo.drv", 24}, {"demo.fmt", 22}, {"DEFCOLOR.DAT", 20}, {"INSTALL.CFG", 20}};
+
 TEST_F(QuellindFaultsTest, UnreadableInputEndsWithAReport) {
   // Permissions do not stop root: run the program as nobody then.
   const bool as_nobody = ::geteuid() == 0;
-  struct Case {
-    const char* file;
-    int unit;
-  };
-  const Case kCases[] = {
-      {"demo.drv", 24}, {"demo.fmt", 22}, {"DEFCOLOR.DAT", 20}, {"INSTALL.CFG", 20}};
-  for (const Case& c : kCases) {
+  for (const InputFile& c : kInputFiles) {
     SCOPED_TRACE(c.file);
     Prepare();
     Write("INSTALL.CFG", " Color Monitor :YES\r\n");
@@ -294,13 +296,7 @@ TEST_F(QuellindFaultsTest, InputThatVanishesBeforeItsOpen) {
                    "' && cc -shared -fPIC -o vanish.so vanish.c -ldl 2>/dev/null").c_str()) != 0) {
     GTEST_SKIP() << "no C compiler for the preloaded library";
   }
-  struct Case {
-    const char* file;
-    int unit;
-  };
-  const Case kCases[] = {
-      {"demo.drv", 24}, {"demo.fmt", 22}, {"DEFCOLOR.DAT", 20}, {"INSTALL.CFG", 20}};
-  for (const Case& c : kCases) {
+  for (const InputFile& c : kInputFiles) {
     SCOPED_TRACE(c.file);
     fs::remove(dir_ / "demo.ind");
     Write("demo.drv", kDriver);
