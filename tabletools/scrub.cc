@@ -59,10 +59,12 @@ ScrubCounts CleanTable(const std::string& input_name, const std::string& output_
       r.trace.push_back("ReadCellRow");
       throw r;
     }
-    const ScrubStop stop = ScrubRow(&row, &counts);
+    // Cleaned in a copy, so that a failure report shows the record as read.
+    CellRow cleaned = row;
+    const ScrubStop stop = ScrubRow(&cleaned, &counts);
     if (stop.field != 0) throw NumberFailure(stop, row, rows.record(), input);
     char* dest = output.Reserve(kCellRowWidth + 2);
-    std::memcpy(dest, row.text, kCellRowWidth);
+    std::memcpy(dest, cleaned.text, kCellRowWidth);
     std::memcpy(dest + kCellRowWidth, kLineEnd, 2);
     output.Commit(kCellRowWidth + 2);
   }

@@ -110,6 +110,8 @@ TEST(ScrubCellsRunTest, MisuseEndsWithLinesAndStatus255) {
       {{""}, " program starts with parameter!\n call: scrub_cells <FileNname>\n"},
       {{"data.txt"}, " data.txt not exists\n"},
       {{" x.dat"}, "  x.dat not exists\n"},
+      // A quoted leading blank before a backslash is no malformed name.
+      {{" \\x.dat"}, "  \\x.dat not exists\n"},
   };
   for (const Case& c : kCases) {
     const ToolResult r = RunTool(kExe, c.args, dir.path());
@@ -175,7 +177,8 @@ TEST(ScrubCellsRunTest, UnreadableFileIsSerious) {
 // cleaned file, the row itself is not written, no count line is printed.
 TEST(ScrubCellsRunTest, BadNumberEndsRunAtItsRow) {
   const std::string good = CellLine({{3, "1.00"}});
-  const std::string bad_invalid = CellLine({{3, "abc"}}).substr(0, 31);
+  // The "*" in field 2 is shown as read, not as the placeholder.
+  const std::string bad_invalid = CellLine({{2, "*"}, {3, "abc"}}).substr(0, 31);
   const std::string bad_range = CellLine({{3, "1.0E+39"}});
   struct Case {
     std::string bad_row;

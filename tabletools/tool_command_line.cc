@@ -48,7 +48,8 @@ bool IsMalformedName(std::string_view field) {
     if (field[i] != '/' && field[i] != '\\') continue;
     if (i + 1 == field.size()) return true;
     if (field[i + 1] == '/') return true;
-    if (i > 0 && field[i - 1] == ' ') return true;
+    // A blank in the first column (a quoted leading blank) does not count.
+    if (i > 1 && field[i - 1] == ' ') return true;
   }
   return false;
 }

@@ -41,6 +41,7 @@ std::string MarkedName(std::string_view tail, std::string_view marker);
 // not in the first column.
 //   "a\\b.txt   " -> false    "a \\b.txt " -> true    "1\\/x.txt " -> true
 //   "a\\\\b.txt " -> false    "dir/"       -> true (last column)
+//   " \\b.txt   " -> false    "  \\b.txt  " -> true
 bool IsMalformedName(std::string_view field);
 
 // Whether the name in the field (without its trailing blanks) names an entry

@@ -76,6 +76,10 @@ TEST(ExistenceTestTest, MalformedNames) {
       {CommandTail("a \\b.txt"), true},  // directly after a blank
       {CommandTail("a /b.txt"), true},
       {CommandTail("\\b.txt"), false},   // first column
+      {CommandTail(" \\b.txt"), false},  // the blank before it is in the first column
+      {CommandTail(" /b.txt"), false},
+      {CommandTail("  \\b.txt"), true},  // a blank in the second column
+      {"1\\" + CommandTail(" \\x.txt"), true},  // the tail's first column is the field's third
       {CommandTail("a\\/b.txt"), true},  // directly before "/"
       {CommandTail("a//b.txt"), true},
       {CommandTail(std::string(254, 'a') + "\\"), true},  // last column
