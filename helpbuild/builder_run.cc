@@ -19,10 +19,6 @@
 namespace helpbuild {
 namespace {
 
-constexpr int kFormatUnit = 22;
-constexpr int kPromptUnit = 23;
-constexpr int kHelpUnit = 25;
-constexpr int kIndexUnit = 26;
 constexpr int kDriverNameLength = 256;
 constexpr int kProgressLabelLength = 21;
 constexpr int kProgressNameLength = 50;

@@ -13,6 +13,13 @@
 namespace helpbuild {
 
 constexpr int32_t kVariableLimit = 100000;
+
+// Units of the files that the run frame opens and the read loop uses; failure
+// reports name them.
+constexpr int kFormatUnit = 22;
+constexpr int kPromptUnit = 23;
+constexpr int kHelpUnit = 25;
+constexpr int kIndexUnit = 26;
 constexpr int kPromptRecordBytes = 528;
 constexpr int kHelpRecordBytes = 320;
 constexpr int kIndexRecordBytes = 15 + 6;  // 21

@@ -12,7 +12,6 @@
 namespace helpbuild {
 namespace {
 
-constexpr int kFormatUnit = 22;
 // A repeat block outside the reader's table: the repeat level has room for
 // ten levels, and a pass count must reach 1 for its block to close.
 constexpr int kRepeatBlockFault = 161;
