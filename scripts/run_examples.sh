@@ -9,8 +9,10 @@ NEED_TESTS=0 bash scripts/setup.sh
 build=build/programs
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF \
   -DBUILD_WEATHER=ON -DBUILD_HELPBUILD=ON -DBUILD_TABLETOOLS=ON >/dev/null
-cmake --build "$build" -j "${JOBS:-$(nproc)}" \
-  --target MIRVANOLT QUELLIND scrub_cells pick_peak_rows
+# Without tests the default target is the programs and their libraries (and
+# the table tools' small benchmark table generator); one make goal builds in
+# parallel, where several named goals would be built one after another.
+cmake --build "$build" -j "${JOBS:-$(nproc)}"
 bin=$PWD/$build
 
 echo "== out/ is made afresh from examples/"
