@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds everything twice (the optimised build that ships, and one with
 # AddressSanitizer and UndefinedBehaviorSanitizer) and runs all tests in both,
-# after a short bounded run of every fuzz target.
+# after a short bounded run of every fuzz target. JOBS sets the parallel
+# compile and test jobs (default: all cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 NEED_TMUX=1 bash scripts/setup.sh
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 bash scripts/fuzz.sh
 

@@ -10,6 +10,7 @@ add_library(weather_core STATIC
 )
 target_include_directories(weather_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 
+if(BUILD_TESTS)
 add_executable(weather_core_tests
   ${CMAKE_CURRENT_LIST_DIR}/float_store_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/random_stream_test.cc
@@ -19,3 +20,4 @@ add_executable(weather_core_tests
 )
 target_link_libraries(weather_core_tests PRIVATE weather_core GTest::gtest_main)
 gtest_discover_tests(weather_core_tests DISCOVERY_TIMEOUT 60)
+endif()
