@@ -51,7 +51,7 @@ FailureReport FileFailure(int level, const std::string& what, const char* keywor
   FailureReport r;
   r.level = level;
   r.message = what + " in " + keyword + ", unit " + std::to_string(unit) + ", file " + path;
-  if (err != 0) r.message += std::string(": ") + std::strerror(err);
+  if (err != 0) r.message += ": " + SystemErrorText(err);
   r.trace.push_back(routine);
   return r;
 }
@@ -119,7 +119,9 @@ InputFile::InputFile(const std::string& host_path, int unit, int directory_level
   }
   // A directory opens for reading without complaint; it is no table.
   struct stat st;
-  if (fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+  const bool known = fstat(fd_, &st) == 0;
+  seekable_ = known && S_ISREG(st.st_mode);
+  if (known && S_ISDIR(st.st_mode)) {
     close(fd_);
     fd_ = -1;
     throw FileFailure(directory_level, "Directory opened as a file", "OPEN", unit, path_,
@@ -134,6 +136,14 @@ InputFile::~InputFile() {
 long InputFile::Read(char* buffer, size_t size) {
   for (;;) {
     const ssize_t n = read(fd_, buffer, size);
+    if (n < 0 && errno == EINTR) continue;
+    return static_cast<long>(n);
+  }
+}
+
+long InputFile::ReadAt(char* buffer, size_t size, int64_t offset) const {
+  for (;;) {
+    const ssize_t n = pread(fd_, buffer, size, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
     return static_cast<long>(n);
   }
@@ -162,16 +172,6 @@ OutputFile::~OutputFile() {
 char* OutputFile::Reserve(size_t size) {
   if (buffer_.size() - used_ < size) Flush();
   return buffer_.data() + used_;
-}
-
-void OutputFile::Write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    if (used_ == buffer_.size()) Flush();
-    const size_t n = std::min(bytes.size(), buffer_.size() - used_);
-    std::memcpy(buffer_.data() + used_, bytes.data(), n);
-    used_ += n;
-    bytes.remove_prefix(n);
-  }
 }
 
 void OutputFile::Flush() {

@@ -3,6 +3,7 @@
 #define TABLETOOLS_FILE_SYSTEM_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,11 @@ class InputFile {
   // Reads up to size bytes; returns the count, 0 at the end of the file, or
   // -1 on a read error (errno tells which).
   long Read(char* buffer, size_t size);
+  // Reads up to size bytes at `offset`, leaving the read position alone;
+  // as Read. REQUIRES: seekable().
+  long ReadAt(char* buffer, size_t size, int64_t offset) const;
+  // True for a regular file, which can be read again at any offset.
+  bool seekable() const { return seekable_; }
 
   int unit() const { return unit_; }
   const std::string& path() const { return path_; }  // absolute
@@ -48,6 +54,7 @@ class InputFile {
   int fd_ = -1;
   int unit_;
   std::string path_;
+  bool seekable_ = false;
 };
 
 // An output file, created or emptied when it is opened, written through a
@@ -66,13 +73,12 @@ class OutputFile {
   // when needed; Commit() then takes them. REQUIRES: size <= kBufferBytes.
   char* Reserve(size_t size);
   void Commit(size_t size) { used_ += size; }
-  void Write(std::string_view bytes);
 
   // Writes what is buffered and closes; throws a FailureReport of level 12
   // on a write error.
   void Close();
 
-  static constexpr size_t kBufferBytes = size_t{1} << 20;
+  static constexpr size_t kBufferBytes = size_t{1} << 22;
 
  private:
   void Flush();  // throws on a write error

@@ -20,27 +20,6 @@ void Replace(CellRow* row, int k) {
   std::memcpy(row->text + FieldOffset(k), kPlaceholderCell, static_cast<size_t>(FieldWidth(k)));
 }
 
-FailureReport NumberFailure(const ScrubStop& stop, const CellRow& row, int64_t record,
-                            const InputFile& file) {
-  FailureReport r;
-  const int column = FieldOffset(stop.field) + stop.read.bad_offset + 1;
-  const std::string where = "READ, unit " + std::to_string(file.unit()) + ", file " + file.path();
-  if (stop.read.status == NumberStatus::kInvalidCharacter) {
-    r.level = kLevelWarning;
-    r.message = "Invalid character in a number in " + where;
-    r.details.push_back("Record " + std::to_string(record) + ", column " + std::to_string(column) +
-                        ":");
-    r.details.emplace_back(row.text, static_cast<size_t>(row.length));
-    r.details.push_back(std::string(static_cast<size_t>(column - 1), ' ') + "?");
-  } else {
-    r.level = kLevelError;
-    r.message = "Number out of range in " + where + ", record " + std::to_string(record) +
-                ", field " + std::to_string(stop.field);
-  }
-  r.trace.push_back("ReadCellNumber");
-  return r;
-}
-
 // Copies the input table into the cleaned file; returns the counts.
 ScrubCounts CleanTable(const std::string& input_name, const std::string& output_name) {
   InputFile input(HostPath(input_name), kScrubInputUnit, kLevelError);
@@ -51,18 +30,11 @@ ScrubCounts CleanTable(const std::string& input_name, const std::string& output_
   for (;;) {
     const RowStatus status = rows.Next(&row);
     if (status == RowStatus::kEnd) break;
-    if (status == RowStatus::kReadError) {
-      FailureReport r;
-      r.level = kLevelSerious;
-      r.message = "Read error in READ, unit " + std::to_string(input.unit()) + ", file " +
-                  input.path() + ": " + std::strerror(rows.read_error());
-      r.trace.push_back("ReadCellRow");
-      throw r;
-    }
+    if (status == RowStatus::kReadError) throw RowReadFailure(input, rows.read_error());
     // Cleaned in a copy, so that a failure report shows the record as read.
     CellRow cleaned = row;
-    const ScrubStop stop = ScrubRow(&cleaned, &counts);
-    if (stop.field != 0) throw NumberFailure(stop, row, rows.record(), input);
+    const FieldStop stop = ScrubRow(&cleaned, &counts);
+    if (stop.field != 0) throw NumberFailure(input, rows.record(), row, stop);
     char* dest = output.Reserve(kCellRowWidth + 2);
     std::memcpy(dest, cleaned.text, kCellRowWidth);
     std::memcpy(dest + kCellRowWidth, kLineEnd, 2);
@@ -74,7 +46,7 @@ ScrubCounts CleanTable(const std::string& input_name, const std::string& output_
 
 }  // namespace
 
-ScrubStop ScrubRow(CellRow* row, ScrubCounts* counts) {
+FieldStop ScrubRow(CellRow* row, ScrubCounts* counts) {
   // Text test. A replaced cell holds none of the three characters, so each
   // cell is counted once whichever of them it held.
   for (const char c : {'*', 'N', 'n'}) {
@@ -91,13 +63,13 @@ ScrubStop ScrubRow(CellRow* row, ScrubCounts* counts) {
   // Range test, fields 3 to 62.
   for (int k = 3; k <= kCellFields; ++k) {
     const NumberRead read = ReadCellNumber(Field(*row, k));
-    if (read.status != NumberStatus::kOk) return ScrubStop{k, read};
+    if (read.status != NumberStatus::kOk) return FieldStop{k, read};
     if (read.value < kLowerBound || read.value > kUpperBound) {
       Replace(row, k);
       ++counts->range_cells;
     }
   }
-  return ScrubStop{};
+  return FieldStop{};
 }
 
 int RunScrubCells(const std::string& joined_args, std::ostream& out, std::ostream& err) {
@@ -117,7 +89,7 @@ int RunScrubCells(const std::string& joined_args, std::ostream& out, std::ostrea
     WriteCountLine(out, counts.text_cells, 4, " cells contain characters replaced with 0.00");
     WriteCountLine(out, counts.range_cells, 4,
                    " cell values < -100.000 and > 1.000.000 replaced with 0.00");
-    out.flush();
+    FinishConsoleOutput(out);
     return 0;
   });
 }

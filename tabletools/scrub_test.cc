@@ -56,7 +56,7 @@ TEST(ScrubRowTest, ReplacesAndCounts) {
   for (const Case& c : kCases) {
     CellRow row = RowWith(c.in);
     ScrubCounts counts;
-    const ScrubStop stop = ScrubRow(&row, &counts);
+    const FieldStop stop = ScrubRow(&row, &counts);
     const std::string label = c.in.begin()->second;
     EXPECT_EQ(0, stop.field) << label;
     EXPECT_EQ(Text(RowWith(c.want)), Text(row)) << label;
@@ -88,7 +88,7 @@ TEST(ScrubRowTest, StopsAtFieldThatIsNoNumber) {
   for (const Case& c : kCases) {
     CellRow row = RowWith({{c.field, c.text}, {2, "*"}});
     ScrubCounts counts;
-    const ScrubStop stop = ScrubRow(&row, &counts);
+    const FieldStop stop = ScrubRow(&row, &counts);
     EXPECT_EQ(c.field, stop.field) << c.text;
     EXPECT_EQ(c.status, stop.read.status) << c.text;
   }
