@@ -121,6 +121,7 @@ InputFile::InputFile(const std::string& host_path, int unit, int directory_level
   struct stat st;
   const bool known = fstat(fd_, &st) == 0;
   seekable_ = known && S_ISREG(st.st_mode);
+  if (seekable_) size_ = static_cast<int64_t>(st.st_size);
   if (known && S_ISDIR(st.st_mode)) {
     close(fd_);
     fd_ = -1;
@@ -149,14 +150,14 @@ long InputFile::ReadAt(char* buffer, size_t size, int64_t offset) const {
   }
 }
 
-OutputFile::OutputFile(const std::string& host_path, int unit)
-    : unit_(unit), path_(AbsolutePath(host_path)) {
+OutputFile::OutputFile(const std::string& host_path, int unit, size_t buffer_bytes)
+    : unit_(unit), path_(AbsolutePath(host_path)), size_(buffer_bytes) {
   fd_ = open(host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) {
     throw FileFailure(kLevelSerious, "File cannot be created", "OPEN", unit, path_,
                       "CreateOutputFile", errno);
   }
-  buffer_.resize(kBufferBytes);
+  buffer_ = std::make_unique_for_overwrite<char[]>(size_);
 }
 
 OutputFile::~OutputFile() {
@@ -170,14 +171,14 @@ OutputFile::~OutputFile() {
 }
 
 char* OutputFile::Reserve(size_t size) {
-  if (buffer_.size() - used_ < size) Flush();
-  return buffer_.data() + used_;
+  if (size_ - used_ < size) Flush();
+  return buffer_.get() + used_;
 }
 
 void OutputFile::Flush() {
   size_t done = 0;
   while (done < used_) {
-    const ssize_t n = write(fd_, buffer_.data() + done, used_ - done);
+    const ssize_t n = write(fd_, buffer_.get() + done, used_ - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       const int err = errno;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -46,6 +47,8 @@ class InputFile {
   long ReadAt(char* buffer, size_t size, int64_t offset) const;
   // True for a regular file, which can be read again at any offset.
   bool seekable() const { return seekable_; }
+  // The file's size in bytes when it was opened (0 when not seekable).
+  int64_t size() const { return size_; }
 
   int unit() const { return unit_; }
   const std::string& path() const { return path_; }  // absolute
@@ -55,6 +58,7 @@ class InputFile {
   int unit_;
   std::string path_;
   bool seekable_ = false;
+  int64_t size_ = 0;
 };
 
 // An output file, created or emptied when it is opened, written through a
@@ -63,14 +67,14 @@ class InputFile {
 class OutputFile {
  public:
   // Throws a FailureReport of level 12 when the file cannot be created or
-  // emptied.
-  OutputFile(const std::string& host_path, int unit);
+  // emptied. The buffer holds buffer_bytes.
+  OutputFile(const std::string& host_path, int unit, size_t buffer_bytes = kBufferBytes);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
   // Room for at least `size` bytes at the end of the buffer, flushing first
-  // when needed; Commit() then takes them. REQUIRES: size <= kBufferBytes.
+  // when needed; Commit() then takes them. REQUIRES: size <= buffer_bytes.
   char* Reserve(size_t size);
   void Commit(size_t size) { used_ += size; }
 
@@ -78,7 +82,7 @@ class OutputFile {
   // on a write error.
   void Close();
 
-  static constexpr size_t kBufferBytes = size_t{1} << 22;
+  static constexpr size_t kBufferBytes = size_t{1} << 20;
 
  private:
   void Flush();  // throws on a write error
@@ -86,7 +90,8 @@ class OutputFile {
   int fd_ = -1;
   int unit_;
   std::string path_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;  // filled only by Reserve()/Commit()
+  size_t size_;
   size_t used_ = 0;
 };
 

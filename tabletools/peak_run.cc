@@ -44,9 +44,9 @@ size_t MakeMaxFile(const std::string& tail, const std::string& max_name) {
 
   // The rows are formatted a buffer at a time, the buffer's rows shared out
   // among threads, and written in order.
-  OutputFile output(HostPath(max_name), kMaxFileUnit);
   constexpr size_t kRowBytes = kMaxRowWidth + 2;
-  constexpr size_t kChunkRows = OutputFile::kBufferBytes / kRowBytes;
+  constexpr size_t kChunkRows = 4096;
+  OutputFile output(HostPath(max_name), kMaxFileUnit, kChunkRows * kRowBytes);
   const size_t parts = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
   std::vector<std::function<void()>> jobs;
   for (size_t first = 0; first < base.size(); first += kChunkRows) {

@@ -56,8 +56,16 @@ const TablePeaks::Entry* TablePeaks::Find(uint64_t key) const {
   return nullptr;
 }
 
-void TablePeaks::Grow() {
-  const int bits = hash_.empty() ? 10 : 64 - hash_shift_ + 1;
+void TablePeaks::Reserve(size_t rows) {
+  entries_.reserve(rows);
+  int bits = 10;
+  while ((size_t{1} << bits) < 2 * rows) ++bits;
+  if (hash_.empty() || bits > 64 - hash_shift_) Rehash(bits);
+}
+
+void TablePeaks::Grow() { Rehash(hash_.empty() ? 10 : 64 - hash_shift_ + 1); }
+
+void TablePeaks::Rehash(int bits) {
   hash_.assign(size_t{1} << bits, -1);
   hash_shift_ = 64 - bits;
   const size_t mask = hash_.size() - 1;

@@ -59,6 +59,9 @@ class TablePeaks {
     int64_t record;  // 1-based row number
   };
 
+  // Makes room for about `rows` keys at once, so that a table of known size
+  // is not rehashed as it grows. Throws std::bad_alloc.
+  void Reserve(size_t rows);
   // Offers a row by its values 1 to 3. Throws std::bad_alloc.
   void Offer(const float* values, int64_t offset, int64_t record);
   // The entry of a key, or nullptr when the table has no row with it.
@@ -66,6 +69,7 @@ class TablePeaks {
 
  private:
   void Grow();
+  void Rehash(int bits);
 
   std::vector<Entry> entries_;
   std::vector<int32_t> hash_;  // open addressing: entry index or -1

@@ -143,6 +143,8 @@ void SelectInParallel(const std::array<InputFile*, kSourceTables>& sources, RowS
   for (int k = 1; k < kBaseTable; ++k) {
     TableOutcome* outcome = &(*outcomes)[k - 1];
     jobs.push_back(Guarded(outcome, [&sources, &peaks, outcome, k] {
+      // A full cell row with its line end takes 623 bytes.
+      peaks[k - 1].Reserve(static_cast<size_t>(sources[k - 1]->size() / (kCellRowWidth + 2)));
       ScanTable(sources[k - 1], outcome,
                 [&](const CellRow& row, const RowClasses& classes, const CellRowFile& rows,
                     float* values) {

@@ -1,6 +1,7 @@
 // The cell cleaning tool: copies a table with unusable cells replaced.
 #include "scrub.h"
 
+#include <bit>
 #include <cstring>
 
 #include "failure_report.h"
@@ -14,7 +15,8 @@ constexpr char kMarker[] = "r";
 constexpr char kProgram[] = "scrub_cells";
 constexpr char kLineEnd[] = "\r\n";
 
-int FieldAt(int offset) { return offset < kFirstFieldWidth ? 1 : (offset + 9) / 10; }
+// The field (1-based) that holds the 0-based column.
+int FieldAt(int column) { return column < kFirstFieldWidth ? 1 : (column + 9) / 10; }
 
 void Replace(CellRow* row, int k) {
   std::memcpy(row->text + FieldOffset(k), kPlaceholderCell, static_cast<size_t>(FieldWidth(k)));
@@ -47,21 +49,45 @@ ScrubCounts CleanTable(const std::string& input_name, const std::string& output_
 }  // namespace
 
 FieldStop ScrubRow(CellRow* row, ScrubCounts* counts) {
-  // Text test. A replaced cell holds none of the three characters, so each
-  // cell is counted once whichever of them it held.
-  for (const char c : {'*', 'N', 'n'}) {
-    int offset = 0;
-    while (const void* hit = std::memchr(row->text + offset, c,
-                                         static_cast<size_t>(kCellRowWidth - offset))) {
-      const int k = FieldAt(static_cast<int>(static_cast<const char*>(hit) - row->text));
+  RowClasses classes;
+  ClassifyRow(*row, &classes);
+  uint64_t replaced = 0;  // bit k - 1 for field k
+
+  // Text test. "*", "N" and "n" are neither digits, blanks nor points, so
+  // only the columns of other characters are looked at.
+  for (int w = 0; w < RowClasses::kWords; ++w) {
+    for (uint64_t b = classes.other[w]; b != 0; b &= b - 1) {
+      const int column = 64 * w + std::countr_zero(b);
+      const char c = row->text[column];
+      if (c != '*' && c != 'N' && c != 'n') continue;
+      const int k = FieldAt(column);
+      if ((replaced >> (k - 1)) & 1) continue;  // counted once
       Replace(row, k);
+      replaced |= uint64_t{1} << (k - 1);
       ++counts->text_cells;
-      offset = FieldOffset(k) + FieldWidth(k);
-      if (offset >= kCellRowWidth) break;
     }
   }
-  // Range test, fields 3 to 62.
+
+  // Range test, fields 3 to 62. A field of digits, blanks and at most one
+  // point, perhaps after a sign, is decided by the digits before its point:
+  // fewer than 6 (below 100000 in magnitude) lie inside both bounds, and
+  // without a minus sign 6 (below 1000000) still do. A placeholder reads 0.
   for (int k = 3; k <= kCellFields; ++k) {
+    if ((replaced >> (k - 1)) & 1) continue;
+    const uint32_t digits = FieldBits(classes.digit, k);
+    const uint32_t point = FieldBits(classes.point, k);
+    const uint32_t other = FieldBits(classes.other, k);
+    if (std::popcount(point) <= 1 && std::popcount(other) <= 1) {
+      // The one other character may only be a sign before every digit.
+      const char sign = other != 0 ? row->text[FieldOffset(k) + std::countr_zero(other)] : '+';
+      const bool leading = other == 0 || ((sign == '-' || sign == '+') && other < (digits & -digits)
+                                           && (point == 0 || other < point));
+      if (leading) {
+        const int whole_digits =
+            point != 0 ? std::popcount(digits & (point - 1)) : std::popcount(digits) - kImpliedDecimals;
+        if (whole_digits <= (sign == '-' ? 5 : 6)) continue;
+      }
+    }
     const NumberRead read = ReadCellNumber(Field(*row, k));
     if (read.status != NumberStatus::kOk) return FieldStop{k, read};
     if (read.value < kLowerBound || read.value > kUpperBound) {
