@@ -90,6 +90,23 @@ void ScanTable(InputFile* file, TableOutcome* outcome, Offer offer) {
   }
 }
 
+// Reads every row of the base table as the other tables are read: values 1
+// to 3 go to *base, values 4 to 62 are only checked, and where each row
+// begins goes to *where, so that its values can be filled in later from the
+// row itself or from the row that wins over it.
+void ScanBase(InputFile* file, RowStore* base, std::vector<TablePeaks::Entry>* where,
+              TableOutcome* outcome) {
+  ScanTable(file, outcome, [&](const CellRow& row, const RowClasses& classes,
+                               const CellRowFile& rows, float* values) {
+    const FieldStop stop = CheckRowValues(row, classes, kPeakIndex + 2, kCellFields);
+    if (stop.field == 0) {
+      std::memcpy(base->Append(), values, sizeof(float) * (kPeakIndex + 1));
+      where->push_back(TablePeaks::Entry{0, values[kPeakIndex], rows.row_offset(), rows.record()});
+    }
+    return stop;
+  });
+}
+
 // The tables one after another: the base first, so that its keys are known,
 // then tables 11 down to 1, each row contesting the best row of its key and
 // converted whole only when it wins. After a fault the remaining tables are
@@ -136,9 +153,10 @@ void TakeWinner(InputFile* file, const TablePeaks::Entry& entry, float* values,
 void SelectInParallel(const std::array<InputFile*, kSourceTables>& sources, RowStore* base,
                       std::array<TableOutcome, kSourceTables>* outcomes) {
   std::array<TablePeaks, kSourceTables - 1> peaks;
+  std::vector<TablePeaks::Entry> base_rows;
   std::vector<std::function<void()>> jobs;
   jobs.push_back(Guarded(&(*outcomes)[kBaseTable - 1], [&] {
-    ReadBase(sources[kBaseTable - 1], base, &(*outcomes)[kBaseTable - 1]);
+    ScanBase(sources[kBaseTable - 1], base, &base_rows, &(*outcomes)[kBaseTable - 1]);
   }));
   for (int k = 1; k < kBaseTable; ++k) {
     TableOutcome* outcome = &(*outcomes)[k - 1];
@@ -174,18 +192,20 @@ void SelectInParallel(const std::array<InputFile*, kSourceTables>& sources, RowS
       }
     }
   }
-  // Each base row whose own peak is smaller takes its winner's values, read
-  // again from the winner's table; one job per table.
-  std::vector<std::vector<std::pair<size_t, const TablePeaks::Entry*>>> won(kBaseTable - 1);
+  // Each base row whose own peak is smaller takes its winner's values, the
+  // others keep their own: values 3 to 62 are read again from the row that
+  // holds them, one job per table.
+  std::vector<std::vector<std::pair<size_t, const TablePeaks::Entry*>>> won(kBaseTable);
   for (size_t i = 0; i < base->size(); ++i) {
     const int32_t slot = keys.base_slot(i);
-    if (slot < 0 || best[slot] == nullptr) continue;
-    if (base->Row(i)[kPeakIndex] < best[slot]->peak) {
+    if (slot >= 0 && best[slot] != nullptr && base->Row(i)[kPeakIndex] < best[slot]->peak) {
       won[winner[slot] - 1].emplace_back(i, best[slot]);
+    } else {
+      won[kBaseTable - 1].emplace_back(i, &base_rows[i]);
     }
   }
   jobs.clear();
-  for (int k = 1; k < kBaseTable; ++k) {
+  for (int k = 1; k <= kBaseTable; ++k) {
     if (won[k - 1].empty()) continue;
     TableOutcome* outcome = &(*outcomes)[k - 1];
     jobs.push_back(Guarded(outcome, [&, outcome, k] {
