@@ -57,7 +57,8 @@ size_t MakeMaxFile(const std::string& tail, const std::string& max_name) {
       const size_t begin = count * p / parts;
       const size_t end = count * (p + 1) / parts;
       jobs.push_back([&base, first, begin, end, dest] {
-        for (size_t i = begin; i < end; ++i) FormatMaxRow(base.Row(first + i), dest + i * kRowBytes);
+        for (size_t i = begin; i < end; ++i)
+          FormatMaxRow(base.Row(first + i), dest + i * kRowBytes);
       });
     }
     RunJobs(jobs);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -59,7 +60,8 @@ void ReadBase(InputFile* file, RowStore* base, TableOutcome* outcome) {
   for (;;) {
     const RowStatus status = rows.Next(&row);
     if (status == RowStatus::kEnd) return;
-    if (status == RowStatus::kReadError) return outcome->Fail(RowReadFailure(*file, rows.read_error()));
+    if (status == RowStatus::kReadError)
+      return outcome->Fail(RowReadFailure(*file, rows.read_error()));
     RowClasses classes;
     ClassifyRow(row, &classes);
     const FieldStop stop = ReadRowValues(row, classes, 1, kCellFields, base->Append());
@@ -70,9 +72,10 @@ void ReadBase(InputFile* file, RowStore* base, TableOutcome* outcome) {
   }
 }
 
-// Reads every row of a non-base table; values 1 to 3 of each go to
-// `offer(row, classes, rows, values)`, and values 4 to 62 are only checked, since a field
-// that is no number ends the run wherever it stands.
+// Reads every row of a table: values 1 to 3 are read and handed with the row
+// to `offer(row, classes, rows, values)`, which checks or reads values 4 to
+// 62 and gives the stop of the row; a field that is no number ends the
+// table's reading wherever it stands.
 template <typename Offer>
 void ScanTable(InputFile* file, TableOutcome* outcome, Offer offer) {
   CellRowFile rows(file);
@@ -81,7 +84,8 @@ void ScanTable(InputFile* file, TableOutcome* outcome, Offer offer) {
   for (;;) {
     const RowStatus status = rows.Next(&row);
     if (status == RowStatus::kEnd) return;
-    if (status == RowStatus::kReadError) return outcome->Fail(RowReadFailure(*file, rows.read_error()));
+    if (status == RowStatus::kReadError)
+      return outcome->Fail(RowReadFailure(*file, rows.read_error()));
     RowClasses classes;
     ClassifyRow(row, &classes);
     FieldStop stop = ReadRowValues(row, classes, 1, kPeakIndex + 1, values);
@@ -96,15 +100,17 @@ void ScanTable(InputFile* file, TableOutcome* outcome, Offer offer) {
 // row itself or from the row that wins over it.
 void ScanBase(InputFile* file, RowStore* base, std::vector<TablePeaks::Entry>* where,
               TableOutcome* outcome) {
-  ScanTable(file, outcome, [&](const CellRow& row, const RowClasses& classes,
-                               const CellRowFile& rows, float* values) {
-    const FieldStop stop = CheckRowValues(row, classes, kPeakIndex + 2, kCellFields);
-    if (stop.field == 0) {
-      std::memcpy(base->Append(), values, sizeof(float) * (kPeakIndex + 1));
-      where->push_back(TablePeaks::Entry{0, values[kPeakIndex], rows.row_offset(), rows.record()});
-    }
-    return stop;
-  });
+  ScanTable(
+      file, outcome,
+      [&](const CellRow& row, const RowClasses& classes, const CellRowFile& rows, float* values) {
+        const FieldStop stop = CheckRowValues(row, classes, kPeakIndex + 2, kCellFields);
+        if (stop.field == 0) {
+          std::memcpy(base->Append(), values, sizeof(float) * (kPeakIndex + 1));
+          where->push_back(
+              TablePeaks::Entry{0, values[kPeakIndex], rows.row_offset(), rows.record()});
+        }
+        return stop;
+      });
 }
 
 // The tables one after another: the base first, so that its keys are known,

@@ -80,11 +80,12 @@ FieldStop ScrubRow(CellRow* row, ScrubCounts* counts) {
     if (std::popcount(point) <= 1 && std::popcount(other) <= 1) {
       // The one other character may only be a sign before every digit.
       const char sign = other != 0 ? row->text[FieldOffset(k) + std::countr_zero(other)] : '+';
-      const bool leading = other == 0 || ((sign == '-' || sign == '+') && other < (digits & -digits)
-                                           && (point == 0 || other < point));
+      const bool leading =
+          other == 0 || ((sign == '-' || sign == '+') && other < (digits & -digits) &&
+                         (point == 0 || other < point));
       if (leading) {
-        const int whole_digits =
-            point != 0 ? std::popcount(digits & (point - 1)) : std::popcount(digits) - kImpliedDecimals;
+        const int whole_digits = point != 0 ? std::popcount(digits & (point - 1))
+                                            : std::popcount(digits) - kImpliedDecimals;
         if (whole_digits <= (sign == '-' ? 5 : 6)) continue;
       }
     }

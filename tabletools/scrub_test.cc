@@ -114,8 +114,11 @@ TEST(ScrubRowTest, RangeTestAsGeneralReader) {
       const int point_at = rng() % 2 == 0 ? i + static_cast<int>(rng() % 10) : -1;
       for (; i < kFieldWidth; ++i) {
         const unsigned roll = rng() % 40;
-        field[i] = i == point_at ? '.' : roll == 0 ? ' ' : roll == 1 ? '-' : roll == 2 ? '.'
-                                                                               : static_cast<char>('0' + rng() % 10);
+        field[i] = i == point_at ? '.'
+                   : roll == 0   ? ' '
+                   : roll == 1   ? '-'
+                   : roll == 2   ? '.'
+                                 : static_cast<char>('0' + rng() % 10);
       }
     }
     const CellRow before = row;
@@ -129,7 +132,8 @@ TEST(ScrubRowTest, RangeTestAsGeneralReader) {
       }
       const bool outside = read.value < kLowerBound || read.value > kUpperBound;
       outside_fields += outside;
-      ASSERT_EQ(outside, Field(row, k) != Field(before, k)) << '"' << std::string(Field(before, k)) << '"';
+      ASSERT_EQ(outside, Field(row, k) != Field(before, k))
+          << '"' << std::string(Field(before, k)) << '"';
     }
   }
   EXPECT_GT(outside_fields, 1000);  // both outcomes were met often

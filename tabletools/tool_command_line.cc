@@ -22,8 +22,9 @@ std::string CommandTail(std::string_view joined) {
   if (length > kCommandTailWidth) {
     FailureReport r;
     r.level = kLevelError;
-    r.message = "Malformed file name in INQUIRE, file " + std::string(joined.substr(0, static_cast<size_t>(length))) +
-                ": longer than " + std::to_string(kCommandTailWidth) + " characters";
+    r.message = "Malformed file name in INQUIRE, file " +
+                std::string(joined.substr(0, static_cast<size_t>(length))) + ": longer than " +
+                std::to_string(kCommandTailWidth) + " characters";
     r.trace.push_back("CommandTail");
     throw r;
   }
