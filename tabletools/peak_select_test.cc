@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <map>
@@ -147,6 +148,35 @@ TEST(PeakSelectorTest, SameBytesAsQuadraticLoopOnRandomTables) {
     ASSERT_EQ(MaxFile(QuadraticSelection(tables)), MaxFile(LinearSelection(tables)))
         << "trial " << trial;
   }
+}
+
+// A table's best row per key while its index grows from nothing: every key
+// keeps the first row with its largest peak, through every rehash.
+TEST(TablePeaksTest, KeepsFirstLargestPeakPerKeyWhileGrowing) {
+  TablePeaks peaks;
+  const int keys = 5000;
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < keys; ++i) {
+      // Peaks per key over the rounds: i % 7, then 3, then i % 7 again (a tie).
+      const float peak = round == 1 ? 3.0f : static_cast<float>(i % 7);
+      const float row[3] = {static_cast<float>(i), 0.5f, peak};
+      peaks.Offer(row, round * keys + i, round * keys + i + 1);
+    }
+  }
+  for (int i = 0; i < keys; ++i) {
+    uint64_t key;
+    const float row[2] = {static_cast<float>(i), 0.5f};
+    ASSERT_TRUE(RowKey(row, &key));
+    const TablePeaks::Entry* e = peaks.Find(key);
+    ASSERT_NE(nullptr, e) << i;
+    const int want_round = i % 7 >= 3 ? 0 : 1;  // round 0 holds 3 to 6, else round 1's 3
+    EXPECT_EQ(std::max(3.0f, static_cast<float>(i % 7)), e->peak) << i;
+    EXPECT_EQ(want_round * keys + i, e->offset) << i;
+  }
+  const float absent[2] = {-1.0f, 0.5f};
+  uint64_t key;
+  ASSERT_TRUE(RowKey(absent, &key));
+  EXPECT_EQ(nullptr, peaks.Find(key));
 }
 
 // The twelve tables as files, read by SelectFromSources both ways, against
