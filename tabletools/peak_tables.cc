@@ -2,6 +2,7 @@
 // row of every base row.
 #include "peak_tables.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -18,6 +19,8 @@ namespace tabletools {
 namespace {
 
 constexpr int kBaseTable = kSourceTables;
+// Most keys a table's best-row index makes room for before it is read.
+constexpr int64_t kReserveRowsCap = int64_t{1} << 17;
 
 // What reading one table came to; filled by the thread that reads it.
 struct TableOutcome {
@@ -167,8 +170,10 @@ void SelectInParallel(const std::array<InputFile*, kSourceTables>& sources, RowS
   for (int k = 1; k < kBaseTable; ++k) {
     TableOutcome* outcome = &(*outcomes)[k - 1];
     jobs.push_back(Guarded(outcome, [&sources, &peaks, outcome, k] {
-      // A full cell row with its line end takes 623 bytes.
-      peaks[k - 1].Reserve(static_cast<size_t>(sources[k - 1]->size() / (kCellRowWidth + 2)));
+      // A full cell row with its line end takes 623 bytes. The guess is
+      // capped, so that a long table of few keys holds no more than it needs.
+      const int64_t rows = sources[k - 1]->size() / (kCellRowWidth + 2);
+      peaks[k - 1].Reserve(static_cast<size_t>(std::min<int64_t>(rows, kReserveRowsCap)));
       ScanTable(sources[k - 1], outcome,
                 [&](const CellRow& row, const RowClasses& classes, const CellRowFile& rows,
                     float* values) {
