@@ -268,6 +268,27 @@ TEST(SelectFromSourcesTest, BothWaysMatchPlainLoopWithBadFields) {
   EXPECT_GT(faults, 20);  // the bad fields did land
 }
 
+// Checking a field without reading it agrees with the general reader,
+// wherever a sign stands.
+TEST(CheckRowValuesTest, SignsAsGeneralReader) {
+  const char* kFields[] = {"-5",    "5-",   "- 5",  "+.5",   "5.-",  "-",    "--5",  "5-2",
+                           ".-5",   "-5.5", "5 -",  "-.",    "+ 1 2", "1+",   "-1.2.3", " -12345678"};
+  for (const char* text : kFields) {
+    const CellRow row = [&] {
+      CellRow r;
+      const std::string line = CellLine({{40, text}});
+      std::memcpy(r.text, line.data(), kCellRowWidth);
+      r.length = kCellRowWidth;
+      return r;
+    }();
+    RowClasses classes;
+    ClassifyRow(row, &classes);
+    const FieldStop stop = CheckRowValues(row, classes, 4, kCellFields);
+    const NumberStatus want = ReadCellNumber(Field(row, 40)).status;
+    EXPECT_EQ(want == NumberStatus::kOk ? 0 : 40, stop.field) << '"' << text << '"';
+  }
+}
+
 // The fast reading of fields made of digits, blanks and a point gives the
 // same float as the general reader, bit for bit.
 TEST(ReadRowValuesTest, PlainFieldsAsGeneralReader) {

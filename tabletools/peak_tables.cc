@@ -11,6 +11,7 @@
 #include <new>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cell_number.h"
@@ -252,6 +253,25 @@ bool IsPlainField(const RowClasses& classes, int k) {
   return FieldBits(classes.other, k) == 0 && std::popcount(FieldBits(classes.point, k)) <= 1;
 }
 
+// The fields that are not plain, bit k - 1 for field k; unrolled, so that
+// every field's columns are constants.
+template <int... kIndex>
+uint64_t UnplainFields(const RowClasses& classes, std::integer_sequence<int, kIndex...>) {
+  return ((uint64_t{!IsPlainField(classes, kIndex + 1)} << kIndex) | ...);
+}
+
+// A field whose one character besides digits, blanks and a point is a sign
+// before all of them ("  -1234.5") also always reads as a number.
+bool IsSignedPlainField(const CellRow& row, const RowClasses& classes, int k) {
+  const uint32_t other = FieldBits(classes.other, k);
+  const uint32_t point = FieldBits(classes.point, k);
+  const uint32_t digits = FieldBits(classes.digit, k);
+  if (std::popcount(other) != 1 || std::popcount(point) > 1) return false;
+  const char sign = row.text[FieldOffset(k) + std::countr_zero(other)];
+  return (sign == '-' || sign == '+') && (digits == 0 || other < (digits & -digits)) &&
+         (point == 0 || other < point);
+}
+
 }  // namespace
 
 FieldStop ReadRowValues(const CellRow& row, const RowClasses& classes, int first, int last,
@@ -270,8 +290,12 @@ FieldStop ReadRowValues(const CellRow& row, const RowClasses& classes, int first
 }
 
 FieldStop CheckRowValues(const CellRow& row, const RowClasses& classes, int first, int last) {
-  for (int k = first; k <= last; ++k) {
-    if (IsPlainField(classes, k)) continue;
+  // Fields first to last that are not plain, in order.
+  uint64_t todo = UnplainFields(classes, std::make_integer_sequence<int, kCellFields>());
+  todo &= ~((uint64_t{1} << (first - 1)) - 1) & ((uint64_t{1} << last) - 1);
+  for (; todo != 0; todo &= todo - 1) {
+    const int k = std::countr_zero(todo) + 1;
+    if (IsSignedPlainField(row, classes, k)) continue;
     if (CheckCellNumber(Field(row, k)) != NumberStatus::kOk) {
       return FieldStop{k, ReadCellNumber(Field(row, k))};
     }
