@@ -247,6 +247,20 @@ NumberRead ParseCellNumber(std::string_view field) {
 
 NumberRead ReadCellNumber(std::string_view field) { return ParseCellNumber<true>(field); }
 
+float ReadPlainCellNumber(std::string_view field, uint32_t digit_bits, uint32_t point_bits) {
+  uint64_t mantissa = 0;
+  for (uint32_t b = digit_bits; b != 0; b &= b - 1) {
+    mantissa = mantissa * 10 + static_cast<uint64_t>(field[std::countr_zero(b)] - '0');
+  }
+  if (mantissa == 0) return 0.0f;
+  // Digits after the point are decimals; without a point the last two are.
+  const int fraction_digits =
+      point_bits != 0 ? std::popcount(digit_bits & ~((point_bits << 1) - 1)) : kImpliedDecimals;
+  float magnitude;
+  if (FastMagnitude(mantissa, -fraction_digits, &magnitude)) return magnitude;
+  return ReadCellNumber(field).value;  // a rounding that needs the exact way
+}
+
 NumberStatus CheckCellNumber(std::string_view field) {
   return ParseCellNumber<false>(field).status;
 }

@@ -2,6 +2,7 @@
 #ifndef TABLETOOLS_CELL_NUMBER_H_
 #define TABLETOOLS_CELL_NUMBER_H_
 
+#include <cstdint>
 #include <string_view>
 
 namespace tabletools {
@@ -45,6 +46,13 @@ struct NumberRead {
 //   "     E5"     -> invalid at the "E" (an exponent needs a number before it)
 //   "   1.0E+39"  -> out of range        "1E-50" -> 0.0 (underflow is no error)
 NumberRead ReadCellNumber(std::string_view field);
+
+// The value ReadCellNumber gives for a field that holds nothing but digits,
+// blanks and at most one point, found faster: digit_bits and point_bits mark
+// the columns of its digits and its point (bit 0 the first column).
+//   ("  12 345.6", digits at 2,3,5,6,7,9, point at 8) -> 12345.6
+// REQUIRES: the field is of that form, at most 19 digits.
+float ReadPlainCellNumber(std::string_view field, uint32_t digit_bits, uint32_t point_bits);
 
 // The status ReadCellNumber would give, found with less work where the value
 // is not needed.

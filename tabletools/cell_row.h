@@ -1,5 +1,5 @@
-// The 62-field cell row that both table tools read, and the readers that
-// split a table text into such rows.
+// The 62-field cell row that both table tools read, and the reader that
+// takes such rows from a table file.
 #ifndef TABLETOOLS_CELL_ROW_H_
 #define TABLETOOLS_CELL_ROW_H_
 
@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+
+#include "cell_number.h"
+#include "failure_report.h"
 
 namespace tabletools {
 
@@ -35,37 +38,52 @@ inline std::string_view Field(const CellRow& row, int k) {
   return std::string_view(row.text + FieldOffset(k), static_cast<size_t>(FieldWidth(k)));
 }
 
+// Character classes of a whole row, one bit per column (bit i of word w for
+// column 64w + i + 1): digits, points, and every other character but the
+// blank. A field with no other character and at most one point always reads
+// as a number, so most fields need no closer look.
+struct RowClasses {
+  static constexpr int kWords = (kCellRowWidth + 63) / 64;  // 10
+  uint64_t digit[kWords];
+  uint64_t point[kWords];
+  uint64_t other[kWords];
+};
+
+void ClassifyRow(const CellRow& row, RowClasses* classes);
+
+// The bits of field k (1-based) in one of the masks of RowClasses, its first
+// column in bit 0.
+inline uint32_t FieldBits(const uint64_t* mask, int k) {
+  const int offset = FieldOffset(k);
+  const int word = offset >> 6;
+  const int shift = offset & 63;
+  uint64_t bits = mask[word] >> shift;
+  if (shift > 64 - kFirstFieldWidth && word + 1 < RowClasses::kWords) {
+    bits |= mask[word + 1] << (64 - shift);
+  }
+  return static_cast<uint32_t>(bits) & ((1u << FieldWidth(k)) - 1);
+}
+
 // Control character that ends a table text wherever it stands.
 constexpr char kEndOfText = 0x1A;
 
 // Bytes CellRowFile asks the file for in one read.
 constexpr size_t kRowReadBufferBytes = size_t{1} << 18;
 
-// Splits a table text held in memory into cell rows:
-//   "a\r\nbc\n"     -> rows "a" and "bc" (each padded to 621 blanks)
-//   "a\n\nb"        -> rows "a", "" and "b" (a last line needs no LF)
-//   "a\nb\x1A" "c\n" -> rows "a" and "b" (0x1A ends the text)
-//   "\r"           -> no row (a last line of CRs alone is none)
-class CellRowSplitter {
- public:
-  explicit CellRowSplitter(std::string_view text);
-  // The next row, or false when no line is left.
-  bool Next(CellRow* row);
-
- private:
-  const char* pos_;
-  const char* end_;
-};
-
 enum class RowStatus { kRow, kEnd, kReadError };
 
-// Reads cell rows from an open file through a buffer, by the same rules as
-// CellRowSplitter.
+// Reads cell rows from an open file through a buffer:
+//   "a\r\nbc\n"      -> rows "a" and "bc" (each padded to 621 blanks)
+//   "a\n\nb"         -> rows "a", "" and "b" (a last line needs no LF)
+//   "a\nb\x1A" "c\n" -> rows "a" and "b" (0x1A ends the text)
+//   "\r"            -> no row (a last line of CRs alone is none)
 class CellRowFile {
  public:
   explicit CellRowFile(InputFile* file);
   RowStatus Next(CellRow* row);
   int64_t record() const { return record_; }  // 1-based number of the last row
+  // Byte offset in the file where the last row's line begins.
+  int64_t row_offset() const { return row_offset_; }
   int read_error() const { return read_error_; }  // errno after kReadError
 
  private:
@@ -73,10 +91,35 @@ class CellRowFile {
   std::unique_ptr<char[]> buffer_;  // kRowReadBufferBytes, filled only by reads
   const char* pos_ = nullptr;
   const char* end_ = nullptr;
+  int64_t buffer_offset_ = 0;  // file offset of buffer_[0]
   bool at_end_ = false;
   int64_t record_ = 0;
+  int64_t row_offset_ = 0;
   int read_error_ = 0;
 };
+
+// Reads again the row whose line begins at `offset` of a file that can be
+// read at any offset, by the same rules as CellRowFile. Returns false on a
+// read error (errno tells which) or when no line begins there.
+bool ReadRowAt(const InputFile& file, int64_t offset, CellRow* row);
+
+// Where reading the numbers of a row stopped: the field whose number could
+// not be read (0 when all were read) and how the read failed.
+struct FieldStop {
+  int field = 0;
+  NumberRead read;
+};
+
+// The failure reports of a table file, naming its unit and path:
+//   read error:        "Read error in READ, unit 21, file /w/t.dat: input/output error"
+//   invalid character: "Invalid character in a number in READ, unit 21, file /w/t.dat",
+//                      then "Record 2, column 29:", the record as read and a
+//                      line with "?" under the bad column (level 4)
+//   out of range:      "Number out of range in READ, unit 21, file /w/t.dat, record 2,
+//                      field 3" (level 8)
+FailureReport RowReadFailure(const InputFile& file, int err);
+FailureReport NumberFailure(const InputFile& file, int64_t record, const CellRow& row,
+                            const FieldStop& stop);
 
 // Takes the bytes of the line being read from [p, end) into row->text,
 // dropping every CR and keeping at most 621 characters. Returns the position

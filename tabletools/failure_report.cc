@@ -1,9 +1,18 @@
 // The failure report that ends a table tool's run.
 #include "failure_report.h"
 
+#include <cstring>
 #include <new>
 
 namespace tabletools {
+
+std::string SystemErrorText(int err) {
+  std::string text = std::strerror(err);
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return text;
+}
 
 const char* SeverityWord(int level) {
   if (level <= kLevelWarning) return "Warning";

@@ -30,6 +30,10 @@ struct FailureReport {
   std::vector<std::string> trace;
 };
 
+// The system's text for an errno value in lower case, as report texts are:
+//   EACCES -> "permission denied"     ENOSPC -> "no space left on device"
+std::string SystemErrorText(int err);
+
 // "Warning", "Error", "Serious" or "Fatal" for the levels above.
 const char* SeverityWord(int level);
 

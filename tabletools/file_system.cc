@@ -51,7 +51,7 @@ FailureReport FileFailure(int level, const std::string& what, const char* keywor
   FailureReport r;
   r.level = level;
   r.message = what + " in " + keyword + ", unit " + std::to_string(unit) + ", file " + path;
-  if (err != 0) r.message += std::string(": ") + std::strerror(err);
+  if (err != 0) r.message += ": " + SystemErrorText(err);
   r.trace.push_back(routine);
   return r;
 }
@@ -119,7 +119,10 @@ InputFile::InputFile(const std::string& host_path, int unit, int directory_level
   }
   // A directory opens for reading without complaint; it is no table.
   struct stat st;
-  if (fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+  const bool known = fstat(fd_, &st) == 0;
+  seekable_ = known && S_ISREG(st.st_mode);
+  if (seekable_) size_ = static_cast<int64_t>(st.st_size);
+  if (known && S_ISDIR(st.st_mode)) {
     close(fd_);
     fd_ = -1;
     throw FileFailure(directory_level, "Directory opened as a file", "OPEN", unit, path_,
@@ -139,14 +142,22 @@ long InputFile::Read(char* buffer, size_t size) {
   }
 }
 
-OutputFile::OutputFile(const std::string& host_path, int unit)
-    : unit_(unit), path_(AbsolutePath(host_path)) {
+long InputFile::ReadAt(char* buffer, size_t size, int64_t offset) const {
+  for (;;) {
+    const ssize_t n = pread(fd_, buffer, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    return static_cast<long>(n);
+  }
+}
+
+OutputFile::OutputFile(const std::string& host_path, int unit, size_t buffer_bytes)
+    : unit_(unit), path_(AbsolutePath(host_path)), size_(buffer_bytes) {
   fd_ = open(host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) {
     throw FileFailure(kLevelSerious, "File cannot be created", "OPEN", unit, path_,
                       "CreateOutputFile", errno);
   }
-  buffer_.resize(kBufferBytes);
+  buffer_ = std::make_unique_for_overwrite<char[]>(size_);
 }
 
 OutputFile::~OutputFile() {
@@ -160,24 +171,14 @@ OutputFile::~OutputFile() {
 }
 
 char* OutputFile::Reserve(size_t size) {
-  if (buffer_.size() - used_ < size) Flush();
-  return buffer_.data() + used_;
-}
-
-void OutputFile::Write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    if (used_ == buffer_.size()) Flush();
-    const size_t n = std::min(bytes.size(), buffer_.size() - used_);
-    std::memcpy(buffer_.data() + used_, bytes.data(), n);
-    used_ += n;
-    bytes.remove_prefix(n);
-  }
+  if (size_ - used_ < size) Flush();
+  return buffer_.get() + used_;
 }
 
 void OutputFile::Flush() {
   size_t done = 0;
   while (done < used_) {
-    const ssize_t n = write(fd_, buffer_.data() + done, used_ - done);
+    const ssize_t n = write(fd_, buffer_.get() + done, used_ - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       const int err = errno;

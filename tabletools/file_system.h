@@ -3,7 +3,9 @@
 #define TABLETOOLS_FILE_SYSTEM_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +42,13 @@ class InputFile {
   // Reads up to size bytes; returns the count, 0 at the end of the file, or
   // -1 on a read error (errno tells which).
   long Read(char* buffer, size_t size);
+  // Reads up to size bytes at `offset`, leaving the read position alone;
+  // as Read. REQUIRES: seekable().
+  long ReadAt(char* buffer, size_t size, int64_t offset) const;
+  // True for a regular file, which can be read again at any offset.
+  bool seekable() const { return seekable_; }
+  // The file's size in bytes when it was opened (0 when not seekable).
+  int64_t size() const { return size_; }
 
   int unit() const { return unit_; }
   const std::string& path() const { return path_; }  // absolute
@@ -48,6 +57,8 @@ class InputFile {
   int fd_ = -1;
   int unit_;
   std::string path_;
+  bool seekable_ = false;
+  int64_t size_ = 0;
 };
 
 // An output file, created or emptied when it is opened, written through a
@@ -56,17 +67,16 @@ class InputFile {
 class OutputFile {
  public:
   // Throws a FailureReport of level 12 when the file cannot be created or
-  // emptied.
-  OutputFile(const std::string& host_path, int unit);
+  // emptied. The buffer holds buffer_bytes.
+  OutputFile(const std::string& host_path, int unit, size_t buffer_bytes = kBufferBytes);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
   // Room for at least `size` bytes at the end of the buffer, flushing first
-  // when needed; Commit() then takes them. REQUIRES: size <= kBufferBytes.
+  // when needed; Commit() then takes them. REQUIRES: size <= buffer_bytes.
   char* Reserve(size_t size);
   void Commit(size_t size) { used_ += size; }
-  void Write(std::string_view bytes);
 
   // Writes what is buffered and closes; throws a FailureReport of level 12
   // on a write error.
@@ -80,7 +90,8 @@ class OutputFile {
   int fd_ = -1;
   int unit_;
   std::string path_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;  // filled only by Reserve()/Commit()
+  size_t size_;
   size_t used_ = 0;
 };
 

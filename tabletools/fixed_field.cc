@@ -62,6 +62,30 @@ void FormatFixedField(float value, int width, int decimals, char* out) {
   const double magnitude = static_cast<double>(std::fabs(value));  // exact
   if (magnitude >= static_cast<double>(kPow10[width])) return Asterisks(width, out);
 
+  // The maximum file's usual case, written straight into the field: 2
+  // decimals, a magnitude below 10^7, so that every digit printed is one of
+  // the 9 significant ones, and a field that holds any such value (floats
+  // below 10^7 are at most 9999999, "-9999999.00" takes 11 columns).
+  if (decimals == 2 && width >= 11 && magnitude < 1e7) {
+    // q = |value| * 100 rounded half away from zero; m * 100 < 2^31.
+    const uint64_t n = m * 100;
+    const uint64_t q = e >= 0 ? n << e : -e > 62 ? 0 : (n + (uint64_t{1} << (-e - 1))) >> -e;
+    char* p = out + width;
+    uint64_t rest = q;
+    *--p = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+    *--p = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+    *--p = '.';
+    do {
+      *--p = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    } while (rest != 0);
+    if (negative && q != 0) *--p = '-';
+    std::memset(out, ' ', static_cast<size_t>(p - out));
+    return;
+  }
+
   // The last digit printed sits at 10^last: the decimals' end, or the 9th
   // significant digit when that is higher. The leading digit's position is
   // found by exact comparison with powers of ten.

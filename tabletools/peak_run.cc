@@ -1,10 +1,13 @@
 // The peak record selection tool: one run of pick_peak_rows.
 #include "peak_run.h"
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
+#include <thread>
+#include <vector>
 
-#include "cell_number.h"
 #include "failure_report.h"
 #include "file_system.h"
 #include "fixed_field.h"
@@ -15,100 +18,57 @@ namespace {
 
 constexpr char kMarker[] = "max";
 constexpr char kProgram[] = "pick_peak_rows";
-constexpr int kBaseTable = kSourceTables;
 
 std::string SourceField(int k, const std::string& tail) {
   return std::to_string(k) + "\\" + tail;
 }
 
-// Reads every row of one table. Rows go to `store` when it is given, else
-// each is offered to `selector`. Returns false when a row fails to read.
-bool ReadTable(InputFile* file, RowStore* store, PeakSelector* selector) {
-  CellRowFile rows(file);
-  CellRow row;
-  float values[kRowValues];
-  for (;;) {
-    const RowStatus status = rows.Next(&row);
-    if (status == RowStatus::kEnd) return true;
-    if (status == RowStatus::kReadError) return false;
-    if (store != nullptr) {
-      if (!ReadRowValues(row, store->Append())) {
-        store->PopBack();
-        return false;
-      }
-    } else {
-      // Values 4 to 62 are converted only for a row that wins; the others
-      // are only checked, since a field that is no number still counts.
-      if (!ReadRowValues(row, 1, kPeakIndex + 1, values)) return false;
-      const int32_t slot = selector->Contest(values);
-      if (slot >= 0) {
-        if (!ReadRowValues(row, kPeakIndex + 2, kCellFields, values)) return false;
-        selector->Take(slot, values);
-      } else {
-        for (int k = kPeakIndex + 2; k <= kCellFields; ++k) {
-          if (CheckCellNumber(Field(row, k)) != NumberStatus::kOk) return false;
-        }
-      }
-    }
-  }
-}
-
-// Reads the base table and offers the rows of tables 11 down to 1 to the
-// selection. A table that fails to read makes it and every table read after
-// it in the numbered order count as empty, and the base table is read last in
-// that order: so any failure leaves an empty base table. That lets the base be
-// read first, which the selection needs to know its keys; only the base rows
-// and one best row per base key are ever held.
-void SelectPeaks(std::array<std::unique_ptr<InputFile>, kSourceTables>& sources, RowStore* base) {
-  if (!ReadTable(sources[kBaseTable - 1].get(), base, nullptr)) {
-    base->Clear();
-    return;
-  }
-  PeakSelector selector(base);
-  for (int k = kBaseTable - 1; k >= 1; --k) {
-    if (!ReadTable(sources[k - 1].get(), nullptr, &selector)) {
-      base->Clear();
-      return;
-    }
-  }
-  selector.Apply();
-}
-
+// Reads the twelve sources, selects, and only then creates the maximum file,
+// so that a source that fails to read leaves a maximum file as it was.
+// Returns the number of rows written.
 size_t MakeMaxFile(const std::string& tail, const std::string& max_name) {
-  std::array<std::unique_ptr<InputFile>, kSourceTables> sources;
-  for (int k = 1; k <= kSourceTables; ++k) {
-    const std::string field = SourceField(k, tail);
-    sources[k - 1] = std::make_unique<InputFile>(
-        HostPath(field.substr(0, static_cast<size_t>(NameLength(field)))), 20 + k, kLevelSerious);
-  }
-  OutputFile output(HostPath(max_name), kMaxFileUnit);
-
   RowStore base;
-  SelectPeaks(sources, &base);
-  for (auto& source : sources) source.reset();  // units 21 to 32, in order
+  {
+    std::array<std::unique_ptr<InputFile>, kSourceTables> sources;
+    std::array<InputFile*, kSourceTables> files;
+    for (int k = 1; k <= kSourceTables; ++k) {
+      const std::string field = SourceField(k, tail);
+      sources[k - 1] = std::make_unique<InputFile>(
+          HostPath(field.substr(0, static_cast<size_t>(NameLength(field)))), 20 + k,
+          kLevelSerious);
+      files[k - 1] = sources[k - 1].get();
+    }
+    SelectFromSources(files, &base);
+    for (auto& source : sources) source.reset();  // units 21 to 32, in order
+  }
 
-  for (size_t i = 0; i < base.size(); ++i) {
-    FormatMaxRow(base.Row(i), output.Reserve(kMaxRowWidth + 2));
-    output.Commit(kMaxRowWidth + 2);
+  // The rows are formatted a buffer at a time, the buffer's rows shared out
+  // among threads, and written in order.
+  constexpr size_t kRowBytes = kMaxRowWidth + 2;
+  constexpr size_t kChunkRows = 4096;
+  OutputFile output(HostPath(max_name), kMaxFileUnit, kChunkRows * kRowBytes);
+  const size_t parts = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+  std::vector<std::function<void()>> jobs;
+  for (size_t first = 0; first < base.size(); first += kChunkRows) {
+    const size_t count = std::min(kChunkRows, base.size() - first);
+    char* dest = output.Reserve(count * kRowBytes);
+    jobs.clear();
+    for (size_t p = 0; p < parts; ++p) {
+      const size_t begin = count * p / parts;
+      const size_t end = count * (p + 1) / parts;
+      jobs.push_back([&base, first, begin, end, dest] {
+        for (size_t i = begin; i < end; ++i)
+          FormatMaxRow(base.Row(first + i), dest + i * kRowBytes);
+      });
+    }
+    RunJobs(jobs);
+    output.Commit(count * kRowBytes);
   }
   output.Close();
   return base.size();
 }
 
 }  // namespace
-
-bool ReadRowValues(const CellRow& row, float* values) {
-  return ReadRowValues(row, 1, kCellFields, values);
-}
-
-bool ReadRowValues(const CellRow& row, int first, int last, float* values) {
-  for (int k = first; k <= last; ++k) {
-    const NumberRead read = ReadCellNumber(Field(row, k));
-    if (read.status != NumberStatus::kOk) return false;
-    values[k - 1] = read.value;
-  }
-  return true;
-}
 
 void FormatMaxRow(const float* values, char* out) {
   for (int m = 0; m < kRowValues; ++m) {
@@ -137,7 +97,7 @@ int RunPickPeakRows(const std::string& joined_args, std::ostream& out, std::ostr
     const size_t written = MakeMaxFile(tail, max_name);
     WriteConsoleLine(out, "selection of maximum records done!");
     WriteCountLine(out, static_cast<int64_t>(written), 8, " records written in " + max_name);
-    out.flush();
+    FinishConsoleOutput(out);
     return 0;
   });
 }

@@ -71,29 +71,54 @@ TEST(PickPeakRowsRunTest, SelectsPeaksAndWritesMaximumFile) {
   EXPECT_EQ(want, dir.Read("peakmax.dat"));
 }
 
-TEST(PickPeakRowsRunTest, UnreadableFieldLeavesMaximumFileEmpty) {
-  struct Case {
-    int directory;
-    std::string text;
+// A table that fails to read ends the run with the report of its first
+// fault, in the order tables 1 to 12, each in file order; the maximum file
+// is not touched.
+TEST(PickPeakRowsRunTest, BadTableEndsInReportAndKeepsMaximumFile) {
+  const std::string wins = CellLine({{1, "1"}, {3, "5.00"}, {40, "1.2.3"}});
+  const std::string late = CellLine({{50, "x"}});
+  const std::string early = CellLine({{4, "y"}});
+  // The reports' record lines: "?" under the bad column.
+  auto invalid = [](int unit, int table, int record, int column, const std::string& row) {
+    return "Warning (4): Invalid character in a number in READ, unit " + std::to_string(unit) +
+           ", file @/" + std::to_string(table) + "/p.dat\nRecord " + std::to_string(record) +
+           ", column " + std::to_string(column) + ":\n" + row + "\n" +
+           std::string(static_cast<size_t>(column - 1), ' ') + "?\nTrace:\n  ReadCellNumber\n  MAIN__\n";
   };
+  struct Case {
+    const char* label;
+    std::map<int, std::string> texts;
+    int status;
+    std::string err;
+  };
+  const std::string base = "1\n2\n";
   const Case kCases[] = {
-      {5, CellLine({{40, "abc"}}) + "\n"},                      // a row that wins nothing
-      {6, CellLine({{1, "1"}, {3, "5.00"}, {40, "1.2.3"}}) + "\n"},  // a row that wins
-      {12, "1\n" + CellLine({{3, "1.0E+39"}}) + "\n"},
-      {1, "1,5\n"},
+      {"xx in the third field of a line appended to table 5",
+       {{5, "1\n" + CellLine({{3, "xx"}}).substr(0, 31) + "\n"}},
+       4, invalid(25, 5, 2, 30, CellLine({{3, "xx"}}).substr(0, 31))},
+      {"a row that would win, bad in field 40", {{6, wins + "\n"}}, 4,
+       invalid(26, 6, 1, 400, wins)},
+      {"comma in field 1 of table 1", {{1, "1,5\n"}}, 4, invalid(21, 1, 1, 2, "1,5")},
+      {"out of range in the base table", {{12, base + CellLine({{3, "1.0E+39"}}) + "\n"}}, 8,
+       "Error (8): Number out of range in READ, unit 32, file @/12/p.dat, record 3, field 3\n"
+       "Trace:\n  ReadCellNumber\n  MAIN__\n"},
+      {"tables 3, 9 and 12 bad: table 3 comes first",
+       {{12, "x\n"}, {9, "x\n"}, {3, "1\n" + late + "\n" + early + "\n"}}, 4,
+       invalid(23, 3, 2, 501, late)},
   };
   for (const Case& c : kCases) {
     ScratchDir dir;
-    std::map<int, std::string> texts = {{12, "1\n2\n"}};
-    texts[c.directory] = c.text;
+    std::map<int, std::string> texts = {{12, base}};
+    for (const auto& [k, text] : c.texts) texts[k] = text;
     WriteSources(dir, "p.dat", texts);
     dir.Write("pmax.dat", "old");
     const ToolResult r = RunTool(kExe, {"p.dat"}, dir.path());
-    EXPECT_EQ(0, r.status) << c.directory;
-    EXPECT_EQ(" selection of maximum records done!\n       0 records written in pmax.dat\n", r.out)
-        << c.directory;
-    EXPECT_EQ("", r.err) << c.directory;
-    EXPECT_EQ("", dir.Read("pmax.dat")) << c.directory;
+    std::string want = c.err;
+    for (size_t at; (at = want.find('@')) != std::string::npos;) want.replace(at, 1, dir.path());
+    EXPECT_EQ(c.status, r.status) << c.label;
+    EXPECT_EQ("", r.out) << c.label;
+    EXPECT_EQ(want, r.err) << c.label;
+    EXPECT_EQ("old", dir.Read("pmax.dat")) << c.label;
   }
 }
 
@@ -106,6 +131,14 @@ TEST(PickPeakRowsRunTest, NamesWithDirectoryPart) {
   EXPECT_EQ(" selection of maximum records done!\n       1 records written in sub\\pmax.dat\n",
             r.out);
   EXPECT_EQ(MaxLine({{1, "        0.01"}}), dir.Read("sub/pmax.dat"));
+  // A dot in the directory part stays where it is.
+  WriteSources(dir, "run.2/p.dat", {{12, "2\n"}});
+  dir.MakeDir("run.2");
+  const ToolResult dotted = RunTool(kExe, {"run.2\\p.dat"}, dir.path());
+  EXPECT_EQ(0, dotted.status);
+  EXPECT_EQ(" selection of maximum records done!\n       1 records written in run.2\\pmax.dat\n",
+            dotted.out);
+  EXPECT_EQ(MaxLine({{1, "        0.02"}}), dir.Read("run.2/pmax.dat"));
 }
 
 TEST(PickPeakRowsRunTest, MisuseEndsWithLinesAndStatus255) {
@@ -155,7 +188,7 @@ TEST(PickPeakRowsRunTest, FailureReports) {
        "Serious (12): Directory opened as a file in OPEN, unit 21, file @/1/d.dat\n"
        "Trace:\n  OpenInputFile\n  MAIN__\n"},
       {"maximum file cannot be created", "p.dat", 12,
-       "Serious (12): File cannot be created in OPEN, unit 33, file @/pmax.dat: Is a directory\n"
+       "Serious (12): File cannot be created in OPEN, unit 33, file @/pmax.dat: is a directory\n"
        "Trace:\n  CreateOutputFile\n  MAIN__\n"},
   };
   for (const Case& c : kCases) {
@@ -182,7 +215,7 @@ TEST(PickPeakRowsRunTest, UnreadableSourceIsSerious) {
   const ToolResult r = RunTool(kExe, {"p.dat"}, dir.path(), {.as_unprivileged_user = true});
   EXPECT_EQ(12, r.status);
   EXPECT_EQ("Serious (12): File cannot be opened for reading in OPEN, unit 23, file " +
-                dir.path() + "/3/p.dat: Permission denied\nTrace:\n  OpenInputFile\n  MAIN__\n",
+                dir.path() + "/3/p.dat: permission denied\nTrace:\n  OpenInputFile\n  MAIN__\n",
             r.err);
   EXPECT_FALSE(dir.Exists("pmax.dat"));
 }

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <map>
+#include <memory>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -11,7 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "failure_report.h"
+#include "file_system.h"
 #include "peak_run.h"
+#include "peak_tables.h"
+#include "test_tool_process.h"
 
 namespace tabletools {
 namespace {
@@ -139,6 +147,168 @@ TEST(PeakSelectorTest, SameBytesAsQuadraticLoopOnRandomTables) {
     }
     ASSERT_EQ(MaxFile(QuadraticSelection(tables)), MaxFile(LinearSelection(tables)))
         << "trial " << trial;
+  }
+}
+
+// A table's best row per key while its index grows from nothing: every key
+// keeps the first row with its largest peak, through every rehash.
+TEST(TablePeaksTest, KeepsFirstLargestPeakPerKeyWhileGrowing) {
+  TablePeaks peaks;
+  const int keys = 5000;
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < keys; ++i) {
+      // Peaks per key over the rounds: i % 7, then 3, then i % 7 again (a tie).
+      const float peak = round == 1 ? 3.0f : static_cast<float>(i % 7);
+      const float row[3] = {static_cast<float>(i), 0.5f, peak};
+      peaks.Offer(row, round * keys + i, round * keys + i + 1);
+    }
+  }
+  for (int i = 0; i < keys; ++i) {
+    uint64_t key;
+    const float row[2] = {static_cast<float>(i), 0.5f};
+    ASSERT_TRUE(RowKey(row, &key));
+    const TablePeaks::Entry* e = peaks.Find(key);
+    ASSERT_NE(nullptr, e) << i;
+    const int want_round = i % 7 >= 3 ? 0 : 1;  // round 0 holds 3 to 6, else round 1's 3
+    EXPECT_EQ(std::max(3.0f, static_cast<float>(i % 7)), e->peak) << i;
+    EXPECT_EQ(want_round * keys + i, e->offset) << i;
+  }
+  const float absent[2] = {-1.0f, 0.5f};
+  uint64_t key;
+  ASSERT_TRUE(RowKey(absent, &key));
+  EXPECT_EQ(nullptr, peaks.Find(key));
+}
+
+// The twelve tables as files, read by SelectFromSources both ways, against
+// the plain loop over values read field by field. Rows are drawn from few
+// keys and peaks, with CR LF or LF line ends and text past column 621; now
+// and then a field that is no number or out of range lands in a random table,
+// so that several tables may be bad at once.
+TEST(SelectFromSourcesTest, BothWaysMatchPlainLoopWithBadFields) {
+  const char* keys[] = {"0", "-0", "1.00", "100", "1.5", "-2", "NaN"};
+  const char* peaks[] = {"-5", "-3.00", "-0", "0", "1", "2.00", "2", "7.5", "NaN", "-nan", "1 2"};
+  const char* others[] = {"", "12345", "-1.5", "1.5E3", "999999999.", "0.125", "-inf", ". 5"};
+  const char* bad[] = {"abc", "1.2.3", "1,5", "1.0E+39", "*"};
+  std::mt19937 rng(11);
+  auto pick = [&rng](const auto& values) {
+    return values[rng() % (sizeof values / sizeof values[0])];
+  };
+  int faults = 0;
+  for (int trial = 0; trial < 150; ++trial) {
+    ScratchDir dir;
+    const bool spoil = trial % 3 == 0;
+    // The first fault in the order tables 1 to 12, each in file order.
+    std::string want_fault;
+    Tables tables;
+    for (int t = 0; t < 12; ++t) {
+      std::string text;
+      const int rows = static_cast<int>(rng() % 9);
+      for (int i = 0; i < rows; ++i) {
+        std::map<int, std::string> fields = {{1, pick(keys)}, {2, pick(keys)}, {3, pick(peaks)}};
+        for (int m = 4; m <= kCellFields; m += 1 + static_cast<int>(rng() % 20)) {
+          fields[m] = pick(others);
+        }
+        if (spoil && rng() % 16 == 0) fields[1 + static_cast<int>(rng() % kCellFields)] = pick(bad);
+        std::string line = CellLine(fields);
+        if (rng() % 4 == 0) line += "tail";
+        text += line + (rng() % 2 == 0 ? "\r\n" : "\n");
+        CellRow cells;
+        std::memcpy(cells.text, line.data(), kCellRowWidth);
+        Row row;
+        for (int m = 1; m <= kCellFields; ++m) {
+          const NumberRead read = ReadCellNumber(Field(cells, m));
+          if (read.status != NumberStatus::kOk) {
+            if (want_fault.empty()) {
+              want_fault = "unit " + std::to_string(20 + t + 1) + ", file " + dir.path() + "/" +
+                           std::to_string(t + 1) + ".dat, record " + std::to_string(i + 1) +
+                           ", field " + std::to_string(m);
+            }
+            break;
+          }
+          row[m - 1] = read.value;
+        }
+        tables[t].push_back(row);
+      }
+      dir.Write(std::to_string(t + 1) + ".dat", text);
+    }
+    for (const SourceReading reading : {SourceReading::kParallel, SourceReading::kSequential}) {
+      std::array<std::unique_ptr<InputFile>, 12> files;
+      std::array<InputFile*, 12> sources;
+      for (int t = 0; t < 12; ++t) {
+        files[t] = std::make_unique<InputFile>(dir / (std::to_string(t + 1) + ".dat"), 21 + t,
+                                               kLevelSerious);
+        sources[t] = files[t].get();
+      }
+      RowStore base;
+      const char* way = reading == SourceReading::kParallel ? "parallel" : "sequential";
+      try {
+        SelectFromSources(sources, &base, reading);
+        ASSERT_EQ("", want_fault) << "trial " << trial << ", " << way;
+      } catch (const FailureReport& r) {
+        // Where the report points: unit, file, record and field.
+        std::string got = r.message.substr(r.message.find("unit "));
+        if (r.level == kLevelWarning) {
+          const std::string& at = r.details[0];  // "Record <n>, column <c>:"
+          const int column = std::stoi(at.substr(at.find("column ") + 7));
+          int field = 1;
+          while (field < kCellFields && FieldOffset(field + 1) < column) ++field;
+          got += ", record " + at.substr(7, at.find(',') - 7) + ", field " + std::to_string(field);
+        }
+        ASSERT_EQ(want_fault, got) << "trial " << trial << ", " << way;
+        ++faults;
+        continue;
+      }
+      Table got(base.size());
+      for (size_t i = 0; i < base.size(); ++i) {
+        std::memcpy(got[i].data(), base.Row(i), sizeof(Row));
+      }
+      ASSERT_EQ(MaxFile(QuadraticSelection(tables)), MaxFile(got)) << "trial " << trial << ", " << way;
+    }
+  }
+  EXPECT_GT(faults, 20);  // the bad fields did land
+}
+
+// Checking a field without reading it agrees with the general reader,
+// wherever a sign stands.
+TEST(CheckRowValuesTest, SignsAsGeneralReader) {
+  const char* kFields[] = {"-5",    "5-",   "- 5",  "+.5",   "5.-",  "-",    "--5",  "5-2",
+                           ".-5",   "-5.5", "5 -",  "-.",    "+ 1 2", "1+",   "-1.2.3", " -12345678"};
+  for (const char* text : kFields) {
+    const CellRow row = [&] {
+      CellRow r;
+      const std::string line = CellLine({{40, text}});
+      std::memcpy(r.text, line.data(), kCellRowWidth);
+      r.length = kCellRowWidth;
+      return r;
+    }();
+    RowClasses classes;
+    ClassifyRow(row, &classes);
+    const FieldStop stop = CheckRowValues(row, classes, 4, kCellFields);
+    const NumberStatus want = ReadCellNumber(Field(row, 40)).status;
+    EXPECT_EQ(want == NumberStatus::kOk ? 0 : 40, stop.field) << '"' << text << '"';
+  }
+}
+
+// The fast reading of fields made of digits, blanks and a point gives the
+// same float as the general reader, bit for bit.
+TEST(ReadRowValuesTest, PlainFieldsAsGeneralReader) {
+  std::mt19937 rng(5);
+  const char alphabet[] = "0123456789 .9 5 0";
+  for (int trial = 0; trial < 2000; ++trial) {
+    CellRow row;
+    for (int i = 0; i < kCellRowWidth; ++i) row.text[i] = alphabet[rng() % (sizeof alphabet - 1)];
+    row.length = kCellRowWidth;
+    float values[kRowValues];
+    const FieldStop stop = ReadRowValues(row, 1, kCellFields, values);
+    for (int m = 1; m <= kCellFields; ++m) {
+      const NumberRead read = ReadCellNumber(Field(row, m));
+      if (read.status != NumberStatus::kOk) {
+        ASSERT_EQ(m, stop.field) << std::string(Field(row, m));
+        break;
+      }
+      ASSERT_EQ(std::bit_cast<uint32_t>(read.value), std::bit_cast<uint32_t>(values[m - 1]))
+          << '"' << std::string(Field(row, m)) << '"';
+    }
   }
 }
 

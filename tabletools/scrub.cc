@@ -1,6 +1,7 @@
 // The cell cleaning tool: copies a table with unusable cells replaced.
 #include "scrub.h"
 
+#include <bit>
 #include <cstring>
 
 #include "failure_report.h"
@@ -14,31 +15,11 @@ constexpr char kMarker[] = "r";
 constexpr char kProgram[] = "scrub_cells";
 constexpr char kLineEnd[] = "\r\n";
 
-int FieldAt(int offset) { return offset < kFirstFieldWidth ? 1 : (offset + 9) / 10; }
+// The field (1-based) that holds the 0-based column.
+int FieldAt(int column) { return column < kFirstFieldWidth ? 1 : (column + 9) / 10; }
 
 void Replace(CellRow* row, int k) {
   std::memcpy(row->text + FieldOffset(k), kPlaceholderCell, static_cast<size_t>(FieldWidth(k)));
-}
-
-FailureReport NumberFailure(const ScrubStop& stop, const CellRow& row, int64_t record,
-                            const InputFile& file) {
-  FailureReport r;
-  const int column = FieldOffset(stop.field) + stop.read.bad_offset + 1;
-  const std::string where = "READ, unit " + std::to_string(file.unit()) + ", file " + file.path();
-  if (stop.read.status == NumberStatus::kInvalidCharacter) {
-    r.level = kLevelWarning;
-    r.message = "Invalid character in a number in " + where;
-    r.details.push_back("Record " + std::to_string(record) + ", column " + std::to_string(column) +
-                        ":");
-    r.details.emplace_back(row.text, static_cast<size_t>(row.length));
-    r.details.push_back(std::string(static_cast<size_t>(column - 1), ' ') + "?");
-  } else {
-    r.level = kLevelError;
-    r.message = "Number out of range in " + where + ", record " + std::to_string(record) +
-                ", field " + std::to_string(stop.field);
-  }
-  r.trace.push_back("ReadCellNumber");
-  return r;
 }
 
 // Copies the input table into the cleaned file; returns the counts.
@@ -51,18 +32,11 @@ ScrubCounts CleanTable(const std::string& input_name, const std::string& output_
   for (;;) {
     const RowStatus status = rows.Next(&row);
     if (status == RowStatus::kEnd) break;
-    if (status == RowStatus::kReadError) {
-      FailureReport r;
-      r.level = kLevelSerious;
-      r.message = "Read error in READ, unit " + std::to_string(input.unit()) + ", file " +
-                  input.path() + ": " + std::strerror(rows.read_error());
-      r.trace.push_back("ReadCellRow");
-      throw r;
-    }
+    if (status == RowStatus::kReadError) throw RowReadFailure(input, rows.read_error());
     // Cleaned in a copy, so that a failure report shows the record as read.
     CellRow cleaned = row;
-    const ScrubStop stop = ScrubRow(&cleaned, &counts);
-    if (stop.field != 0) throw NumberFailure(stop, row, rows.record(), input);
+    const FieldStop stop = ScrubRow(&cleaned, &counts);
+    if (stop.field != 0) throw NumberFailure(input, rows.record(), row, stop);
     char* dest = output.Reserve(kCellRowWidth + 2);
     std::memcpy(dest, cleaned.text, kCellRowWidth);
     std::memcpy(dest + kCellRowWidth, kLineEnd, 2);
@@ -74,30 +48,55 @@ ScrubCounts CleanTable(const std::string& input_name, const std::string& output_
 
 }  // namespace
 
-ScrubStop ScrubRow(CellRow* row, ScrubCounts* counts) {
-  // Text test. A replaced cell holds none of the three characters, so each
-  // cell is counted once whichever of them it held.
-  for (const char c : {'*', 'N', 'n'}) {
-    int offset = 0;
-    while (const void* hit = std::memchr(row->text + offset, c,
-                                         static_cast<size_t>(kCellRowWidth - offset))) {
-      const int k = FieldAt(static_cast<int>(static_cast<const char*>(hit) - row->text));
+FieldStop ScrubRow(CellRow* row, ScrubCounts* counts) {
+  RowClasses classes;
+  ClassifyRow(*row, &classes);
+  uint64_t replaced = 0;  // bit k - 1 for field k
+
+  // Text test. "*", "N" and "n" are neither digits, blanks nor points, so
+  // only the columns of other characters are looked at.
+  for (int w = 0; w < RowClasses::kWords; ++w) {
+    for (uint64_t b = classes.other[w]; b != 0; b &= b - 1) {
+      const int column = 64 * w + std::countr_zero(b);
+      const char c = row->text[column];
+      if (c != '*' && c != 'N' && c != 'n') continue;
+      const int k = FieldAt(column);
+      if ((replaced >> (k - 1)) & 1) continue;  // counted once
       Replace(row, k);
+      replaced |= uint64_t{1} << (k - 1);
       ++counts->text_cells;
-      offset = FieldOffset(k) + FieldWidth(k);
-      if (offset >= kCellRowWidth) break;
     }
   }
-  // Range test, fields 3 to 62.
+
+  // Range test, fields 3 to 62. A field of digits, blanks and at most one
+  // point, perhaps after a sign, is decided by the digits before its point:
+  // fewer than 6 (below 100000 in magnitude) lie inside both bounds, and
+  // without a minus sign 6 (below 1000000) still do. A placeholder reads 0.
   for (int k = 3; k <= kCellFields; ++k) {
+    if ((replaced >> (k - 1)) & 1) continue;
+    const uint32_t digits = FieldBits(classes.digit, k);
+    const uint32_t point = FieldBits(classes.point, k);
+    const uint32_t other = FieldBits(classes.other, k);
+    if (std::popcount(point) <= 1 && std::popcount(other) <= 1) {
+      // The one other character may only be a sign before every digit.
+      const char sign = other != 0 ? row->text[FieldOffset(k) + std::countr_zero(other)] : '+';
+      const bool leading =
+          other == 0 || ((sign == '-' || sign == '+') && other < (digits & -digits) &&
+                         (point == 0 || other < point));
+      if (leading) {
+        const int whole_digits = point != 0 ? std::popcount(digits & (point - 1))
+                                            : std::popcount(digits) - kImpliedDecimals;
+        if (whole_digits <= (sign == '-' ? 5 : 6)) continue;
+      }
+    }
     const NumberRead read = ReadCellNumber(Field(*row, k));
-    if (read.status != NumberStatus::kOk) return ScrubStop{k, read};
+    if (read.status != NumberStatus::kOk) return FieldStop{k, read};
     if (read.value < kLowerBound || read.value > kUpperBound) {
       Replace(row, k);
       ++counts->range_cells;
     }
   }
-  return ScrubStop{};
+  return FieldStop{};
 }
 
 int RunScrubCells(const std::string& joined_args, std::ostream& out, std::ostream& err) {
@@ -117,7 +116,7 @@ int RunScrubCells(const std::string& joined_args, std::ostream& out, std::ostrea
     WriteCountLine(out, counts.text_cells, 4, " cells contain characters replaced with 0.00");
     WriteCountLine(out, counts.range_cells, 4,
                    " cell values < -100.000 and > 1.000.000 replaced with 0.00");
-    out.flush();
+    FinishConsoleOutput(out);
     return 0;
   });
 }

@@ -28,24 +28,17 @@ struct ScrubCounts {
   int64_t range_cells = 0;  // cells 3 to 62 outside the bounds
 };
 
-// What stopped the cleaning of a row: the field whose number could not be
-// read (0 when the row was cleaned) and how the read failed.
-struct ScrubStop {
-  int field = 0;
-  NumberRead read;
-};
-
 // Cleans one row in place: every field holding "*", "N" or "n" becomes the
 // placeholder (text test, all 62 fields), then every field 3 to 62 whose
 // number lies outside the bounds (range test; a bound itself is kept).
 // Adds the replaced cells to `counts`. Stops at the first field that does not
-// read as a number and says which; the row is then only partly cleaned.
+// read as a number and says which (field 0 when the row was cleaned); the row is then only partly cleaned.
 //   "  ab*" in field 1           -> "      0.00 ", text count + 1
 //   "1.5E+07" in field 3         -> "      0.00", range count + 1
 //   "-100000.00" in field 5      -> kept
 //   "abc" in field 2             -> kept (fields 1 and 2 are not numbers)
 //   "abc" in field 3             -> stop at field 3, invalid character
-ScrubStop ScrubRow(CellRow* row, ScrubCounts* counts);
+FieldStop ScrubRow(CellRow* row, ScrubCounts* counts);
 
 // One run of scrub_cells with the joined arguments: writes console lines to
 // `out` and a failure report to `err`, and returns the exit status.

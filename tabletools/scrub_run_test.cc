@@ -87,10 +87,15 @@ TEST(ScrubCellsRunTest, NamesFromTheCommandLine) {
       {{"data"}, "data", "datar"},              // no dot: the marker goes at the end
       {{"sub\\t.dat"}, "sub/t.dat", "sub/tr.dat"},  // a backslash separates directories
       {{"CELLS.DAT"}, "cells.dat", "CELLSr.DAT"},   // letter case of an existing name
+      // The marker goes into the file's name, not into a directory's.
+      {{"./c.dat"}, "c.dat", "cr.dat"},
+      {{"data.v2/c.dat"}, "data.v2/c.dat", "data.v2/cr.dat"},
+      {{"run.2\\c.dat"}, "run.2/c.dat", "run.2/cr.dat"},
   };
   for (const Case& c : kCases) {
     ScratchDir dir;
     dir.Write(c.input, "1\n");
+    dir.MakeDir("datar.v2");  // where a marker in the directory part would write
     const ToolResult r = RunTool(kExe, c.args, dir.path());
     EXPECT_EQ(0, r.status) << c.input;
     EXPECT_EQ(kCountLines, r.out) << c.input;
@@ -139,8 +144,13 @@ TEST(ScrubCellsRunTest, FailureReports) {
        "Trace:\n  OpenInputFile\n  MAIN__\n",
        "dr.dat"},
       {"output cannot be created", {"..\\in\\data.txt"}, 12,
-       "Serious (12): File cannot be created in OPEN, unit 22, file @/work/r../in/data.txt: "
-       "No such file or directory\nTrace:\n  CreateOutputFile\n  MAIN__\n",
+       "Serious (12): File cannot be created in OPEN, unit 22, file @/work/../in/datar.txt: "
+       "is a directory\nTrace:\n  CreateOutputFile\n  MAIN__\n",
+       nullptr},
+      // A longer name is refused rather than cut to another file's name.
+      {"name of 256 characters", {"sub/" + std::string(248, 'x') + ".dat"}, 8,
+       "Error (8): Malformed file name in INQUIRE, file sub/" + std::string(248, 'x') +
+           ".dat: longer than 255 characters\nTrace:\n  CommandTail\n  MAIN__\n",
        nullptr},
   };
   for (const Case& c : kCases) {
@@ -148,6 +158,8 @@ TEST(ScrubCellsRunTest, FailureReports) {
     dir.MakeDir("d.dat");
     dir.MakeDir("work");
     dir.Write("in/data.txt", "1\n");
+    dir.MakeDir("in/datar.txt");
+    dir.Write("sub/" + std::string(248, 'x') + ".dat", "1\n");
     const std::string cwd = c.status == 12 ? dir / "work" : dir.path();
     const ToolResult r = RunTool(kExe, c.args, cwd);
     std::string want = c.err;
@@ -168,7 +180,7 @@ TEST(ScrubCellsRunTest, UnreadableFileIsSerious) {
   const ToolResult r = RunTool(kExe, {"u.dat"}, dir.path(), {.as_unprivileged_user = true});
   EXPECT_EQ(12, r.status);
   EXPECT_EQ("Serious (12): File cannot be opened for reading in OPEN, unit 21, file " +
-                dir.path() + "/u.dat: Permission denied\nTrace:\n  OpenInputFile\n  MAIN__\n",
+                dir.path() + "/u.dat: permission denied\nTrace:\n  OpenInputFile\n  MAIN__\n",
             r.err);
   EXPECT_FALSE(dir.Exists("ur.dat"));
 }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <map>
+#include <random>
 #include <string>
 
 namespace tabletools {
@@ -56,7 +57,7 @@ TEST(ScrubRowTest, ReplacesAndCounts) {
   for (const Case& c : kCases) {
     CellRow row = RowWith(c.in);
     ScrubCounts counts;
-    const ScrubStop stop = ScrubRow(&row, &counts);
+    const FieldStop stop = ScrubRow(&row, &counts);
     const std::string label = c.in.begin()->second;
     EXPECT_EQ(0, stop.field) << label;
     EXPECT_EQ(Text(RowWith(c.want)), Text(row)) << label;
@@ -88,10 +89,54 @@ TEST(ScrubRowTest, StopsAtFieldThatIsNoNumber) {
   for (const Case& c : kCases) {
     CellRow row = RowWith({{c.field, c.text}, {2, "*"}});
     ScrubCounts counts;
-    const ScrubStop stop = ScrubRow(&row, &counts);
+    const FieldStop stop = ScrubRow(&row, &counts);
     EXPECT_EQ(c.field, stop.field) << c.text;
     EXPECT_EQ(c.status, stop.read.status) << c.text;
   }
+}
+
+// Random fields of digits, blanks, points and signs: each field is replaced
+// exactly when the general reader puts it outside the bounds, so deciding
+// most fields from their digits alone changes nothing.
+TEST(ScrubRowTest, RangeTestAsGeneralReader) {
+  std::mt19937 rng(3);
+  int outside_fields = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    CellRow row;
+    std::memset(row.text, ' ', kCellRowWidth);
+    row.length = kCellRowWidth;
+    for (int k = 3; k <= kCellFields; ++k) {
+      // Blanks, then perhaps a sign, digits (a blank now and then among
+      // them) and perhaps one point; now and then a stray sign or point.
+      char* field = row.text + FieldOffset(k);
+      int i = static_cast<int>(rng() % 4);
+      if (rng() % 3 == 0) field[i++] = "-+"[rng() % 2];
+      const int point_at = rng() % 2 == 0 ? i + static_cast<int>(rng() % 10) : -1;
+      for (; i < kFieldWidth; ++i) {
+        const unsigned roll = rng() % 40;
+        field[i] = i == point_at ? '.'
+                   : roll == 0   ? ' '
+                   : roll == 1   ? '-'
+                   : roll == 2   ? '.'
+                                 : static_cast<char>('0' + rng() % 10);
+      }
+    }
+    const CellRow before = row;
+    ScrubCounts counts;
+    const FieldStop stop = ScrubRow(&row, &counts);
+    for (int k = 3; k <= kCellFields; ++k) {
+      const NumberRead read = ReadCellNumber(Field(before, k));
+      if (read.status != NumberStatus::kOk) {
+        ASSERT_EQ(k, stop.field) << std::string(Field(before, k));
+        break;
+      }
+      const bool outside = read.value < kLowerBound || read.value > kUpperBound;
+      outside_fields += outside;
+      ASSERT_EQ(outside, Field(row, k) != Field(before, k))
+          << '"' << std::string(Field(before, k)) << '"';
+    }
+  }
+  EXPECT_GT(outside_fields, 1000);  // both outcomes were met often
 }
 
 }  // namespace

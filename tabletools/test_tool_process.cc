@@ -85,7 +85,9 @@ namespace {
                              const std::string& dir, const ToolLimits& limits,
                              const std::string& out_path, const std::string& err_path,
                              bool traced) {
-  const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const int out = limits.stdout_file != nullptr
+                      ? open(limits.stdout_file, O_WRONLY)
+                      : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(120);
   if (chdir(dir.c_str()) != 0) _exit(121);
@@ -121,7 +123,7 @@ ToolResult Finish(pid_t pid, const std::string& out_path, const std::string& err
   waitpid(pid, &wstatus, 0);
   ToolResult r;
   r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  r.out = Slurp(out_path);
+  r.out = std::filesystem::exists(out_path) ? Slurp(out_path) : "";
   r.err = Slurp(err_path);
   return r;
 }
@@ -151,8 +153,14 @@ ToolResult RunTool(const std::string& exe, const std::vector<std::string>& args,
   ScratchDir capture;
   const std::string out_path = capture / "stdout";
   const std::string err_path = capture / "stderr";
+  std::string run_exe = exe;
+  if (limits.as_unprivileged_user && geteuid() == 0) {
+    run_exe = capture / std::filesystem::path(exe).filename().string();
+    std::filesystem::copy_file(exe, run_exe);
+    chmod(run_exe.c_str(), 0755);
+  }
   const pid_t pid = fork();
-  if (pid == 0) BecomeTool(exe, args, dir, limits, out_path, err_path, false);
+  if (pid == 0) BecomeTool(run_exe, args, dir, limits, out_path, err_path, false);
   return Finish(pid, out_path, err_path);
 }
 

@@ -38,11 +38,17 @@ struct ToolResult {
 };
 
 struct ToolLimits {
-  bool as_unprivileged_user = false;  // run as "nobody" when started as root
+  // Run as "nobody" when started as root. The executable is run from a copy
+  // in a scratch directory, which that user can reach wherever the build
+  // lies (a checkout in a private directory included).
+  bool as_unprivileged_user = false;
   long address_space_bytes = 0;       // 0: no limit
   // Largest file the run may write (0: no limit). A write beyond it fails
   // with EFBIG, as on a disk that fills up during the run.
   long file_size_bytes = 0;
+  // A file that takes standard output in place of the capture ("/dev/full"
+  // for an output that cannot be written); ToolResult::out is then empty.
+  const char* stdout_file = nullptr;
 };
 
 // A cell row of 621 characters: blanks, with each given field (1..62)

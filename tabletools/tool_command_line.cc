@@ -1,7 +1,7 @@
 // Command-line and console conventions shared by the two table tools.
 #include "tool_command_line.h"
 
-#include <algorithm>
+#include <cerrno>
 
 #include "failure_report.h"
 #include "file_system.h"
@@ -18,7 +18,17 @@ std::string JoinArgs(int argc, char** argv) {
 }
 
 std::string CommandTail(std::string_view joined) {
-  std::string tail(joined.substr(0, kCommandTailWidth));
+  const int length = NameLength(joined);
+  if (length > kCommandTailWidth) {
+    FailureReport r;
+    r.level = kLevelError;
+    r.message = "Malformed file name in INQUIRE, file " +
+                std::string(joined.substr(0, static_cast<size_t>(length))) + ": longer than " +
+                std::to_string(kCommandTailWidth) + " characters";
+    r.trace.push_back("CommandTail");
+    throw r;
+  }
+  std::string tail(joined.substr(0, static_cast<size_t>(length)));
   tail.resize(kCommandTailWidth, ' ');
   return tail;
 }
@@ -33,13 +43,11 @@ std::string InputName(std::string_view tail) {
 }
 
 std::string MarkedName(std::string_view tail, std::string_view marker) {
-  const size_t dot = tail.find('.');
-  if (dot == std::string_view::npos) return InputName(tail) + std::string(marker);
-  std::string marked(tail.substr(0, dot));
-  marked += marker;
-  marked += tail.substr(dot);
-  marked.resize(std::min(marked.size(), static_cast<size_t>(kCommandTailWidth)));
-  marked.resize(static_cast<size_t>(NameLength(marked)));
+  std::string marked = InputName(tail);
+  const size_t slash = marked.find_last_of("/\\");
+  const size_t part = slash == std::string::npos ? 0 : slash + 1;
+  const size_t dot = marked.find('.', part);
+  marked.insert(dot == std::string::npos ? marked.size() : dot, marker);
   return marked;
 }
 
@@ -75,6 +83,19 @@ void WriteCountLine(std::ostream& out, int64_t count, int width, std::string_vie
   std::string digits = std::to_string(count);
   if (digits.size() > static_cast<size_t>(width)) digits.assign(static_cast<size_t>(width), '*');
   out << std::string(static_cast<size_t>(width) - digits.size(), ' ') << digits << text << '\n';
+}
+
+void FinishConsoleOutput(std::ostream& out) {
+  errno = 0;
+  out.flush();
+  if (out) return;
+  const int err = errno;
+  FailureReport r;
+  r.level = kLevelSerious;
+  r.message = "Write error in WRITE, standard output";
+  if (err != 0) r.message += ": " + SystemErrorText(err);
+  r.trace.push_back("WriteConsoleLine");
+  throw r;
 }
 
 void WriteUsageLines(std::ostream& out, std::string_view program) {

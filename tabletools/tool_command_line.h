@@ -15,7 +15,10 @@ constexpr int kCommandTailWidth = 255;
 //   {"tool", "my", "table.dat"} -> "my table.dat"
 std::string JoinArgs(int argc, char** argv);
 
-// The joined arguments cut to 255 characters and padded with blanks to 255.
+// The joined arguments padded with blanks to 255 characters. A name longer
+// than 255 characters (trailing blanks not counted) is never cut, since a cut
+// name would name another file: it throws a FailureReport of level 8.
+//   "a b.txt" -> "a b.txt" and 248 blanks
 std::string CommandTail(std::string_view joined);
 
 // Position (1-based) of the last non-blank character; 0 when there is none.
@@ -25,15 +28,16 @@ int NameLength(std::string_view text);
 // The first NameLength(tail) characters of the tail (leading blanks kept).
 std::string InputName(std::string_view tail);
 
-// The output name: the tail with `marker` inserted before its first ".",
-// cut to 255 characters, without trailing blanks.
-//   ("data.txt", "r")       -> "datar.txt"
-//   ("..\\in\\data.txt", "r") -> "r..\\in\\data.txt"
-//   ("run.2\\data.txt", "r") -> "runr.2\\data.txt"
-//   ("data.txt", "max")     -> "datamax.txt"
-// A name without a "." gets the marker at its end, and is then never cut, so
-// the output can never be the input itself:
-//   ("data", "r")           -> "datar"
+// The output name: the input name with `marker` inserted before the first
+// "." of its last path part (after the last "/" or "\\"), so that the output
+// lies in the input's directory. A last part without a "." gets the marker
+// at its end. Nothing is cut, so the output can never be the input itself.
+//   ("data.txt", "r")          -> "datar.txt"
+//   ("..\\in\\data.txt", "r")  -> "..\\in\\datar.txt"
+//   ("run.2\\data.txt", "r")   -> "run.2\\datar.txt"
+//   ("./cells.dat", "r")       -> "./cellsr.dat"
+//   ("data.txt", "max")        -> "datamax.txt"
+//   ("data", "r")              -> "datar"
 std::string MarkedName(std::string_view tail, std::string_view marker);
 
 // True when the name field (trailing blanks included) holds a "/" or "\" in
@@ -61,6 +65,11 @@ void WriteCountLine(std::ostream& out, int64_t count, int width, std::string_vie
 //    program starts with parameter!
 //    call: <program> <FileNname>
 void WriteUsageLines(std::ostream& out, std::string_view program);
+
+// Flushes the closing lines; throws a FailureReport of level 12 when standard
+// output could not take them (a full disk, a closed pipe), so that a run
+// whose report was lost does not end as a success.
+void FinishConsoleOutput(std::ostream& out);
 
 // Exit status of a run that ends on a usage or missing-file line (-1, which
 // the host shows as 255).

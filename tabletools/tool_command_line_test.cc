@@ -31,16 +31,26 @@ TEST(JoinArgsTest, JoinsEveryArgumentWithOneBlank) {
   }
 }
 
-TEST(CommandTailTest, CutsAndPadsTo255) {
+TEST(CommandTailTest, PadsTo255AndRefusesLongerNames) {
   EXPECT_EQ(std::string(255, ' '), CommandTail(""));
   EXPECT_EQ("a b.txt" + std::string(248, ' '), CommandTail("a b.txt"));
-  EXPECT_EQ(std::string(255, 'x'), CommandTail(std::string(300, 'x')));
+  EXPECT_EQ(std::string(255, 'x'), CommandTail(std::string(255, 'x')));
+  EXPECT_EQ(std::string(255, 'x'), CommandTail(std::string(255, 'x') + "   "));  // blanks only
+  const std::string long_name = std::string(252, 'x') + ".dat";
+  try {
+    CommandTail(long_name);
+    FAIL() << "a name of 256 characters was taken";
+  } catch (const FailureReport& r) {
+    EXPECT_EQ(kLevelError, r.level);
+    EXPECT_EQ("Malformed file name in INQUIRE, file " + long_name + ": longer than 255 characters",
+              r.message);
+  }
   EXPECT_EQ(0, NameLength(CommandTail("")));
   EXPECT_EQ(7, NameLength(CommandTail("a b.txt")));
   EXPECT_EQ(" x.dat", InputName(CommandTail(" x.dat")));
 }
 
-TEST(MarkedNameTest, InsertsMarkerBeforeFirstDot) {
+TEST(MarkedNameTest, InsertsMarkerBeforeFirstDotOfFileName) {
   struct Case {
     std::string name;
     const char* marker;
@@ -48,15 +58,18 @@ TEST(MarkedNameTest, InsertsMarkerBeforeFirstDot) {
   };
   const Case kCases[] = {
       {"data.txt", "r", "datar.txt"},
-      {"..\\in\\data.txt", "r", "r..\\in\\data.txt"},
-      {"run.2\\data.txt", "r", "runr.2\\data.txt"},
+      {"..\\in\\data.txt", "r", "..\\in\\datar.txt"},
+      {"run.2\\data.txt", "r", "run.2\\datar.txt"},
+      {"./cells.dat", "r", "./cellsr.dat"},
+      {"data.v2/cells.dat", "r", "data.v2/cellsr.dat"},
+      {"a/b\\c.d.e", "max", "a/b\\cmax.d.e"},
+      {"run.2\\data", "r", "run.2\\datar"},  // no dot in the file name
       {"data.txt", "max", "datamax.txt"},
       {"a b.txt", "r", "a br.txt"},
       {"data", "r", "datar"},
       {"a.b.c", "max", "amax.b.c"},
-      // A full tail loses as many characters at its end as the marker has.
-      {"a." + std::string(253, 'z'), "max", "amax." + std::string(250, 'z')},
-      // Without a dot nothing is cut: the output never equals the input.
+      // Nothing is cut from a full tail: a cut name would name another file.
+      {"a." + std::string(253, 'z'), "max", "amax." + std::string(253, 'z')},
       {std::string(255, 'q'), "r", std::string(255, 'q') + "r"},
   };
   for (const Case& c : kCases) {

@@ -52,27 +52,27 @@ TEST(ToolFaultTest, FilesThatFailEndInReports) {
   const FaultCase kCases[] = {
       // A full disk: the output is created, its first write fails.
       {"scrub_cells, cleaned file on a full disk", &kScrub, "s.dat", "sr.dat", "/dev/full", 12, "",
-       "Serious (12): Write error in WRITE, unit 22, file @/sr.dat: No space left on device\n"
+       "Serious (12): Write error in WRITE, unit 22, file @/sr.dat: no space left on device\n"
        "Trace:\n  WriteOutputFile\n  MAIN__\n",
        nullptr},
       {"pick_peak_rows, maximum file on a full disk", &kPeak, "p.dat", "pmax.dat", "/dev/full", 12,
        "",
-       "Serious (12): Write error in WRITE, unit 33, file @/pmax.dat: No space left on device\n"
+       "Serious (12): Write error in WRITE, unit 33, file @/pmax.dat: no space left on device\n"
        "Trace:\n  WriteOutputFile\n  MAIN__\n",
        nullptr},
       // An input that opens but whose first read fails (offset 0 of a
       // process's memory is unmapped).
       {"scrub_cells, input read fails", &kScrub, "s.dat", "s.dat", "/proc/self/mem", 12, "",
-       "Serious (12): Read error in READ, unit 21, file @/s.dat: Input/output error\n"
+       "Serious (12): Read error in READ, unit 21, file @/s.dat: input/output error\n"
        "Trace:\n  ReadCellRow\n  MAIN__\n",
        ""},
-      // The peak tool counts any failed read as an empty table, by its rule
-      // for fields it cannot read.
-      {"pick_peak_rows, source read fails", &kPeak, "p.dat", "4/p.dat", "/proc/self/mem", 0,
-       " selection of maximum records done!\n       0 records written in pmax.dat\n", "", ""},
+      {"pick_peak_rows, source read fails", &kPeak, "p.dat", "4/p.dat", "/proc/self/mem", 12, "",
+       "Serious (12): Read error in READ, unit 24, file @/4/p.dat: input/output error\n"
+       "Trace:\n  ReadCellRow\n  MAIN__\n",
+       nullptr},
       // Directories in place of files.
       {"scrub_cells, cleaned file is a directory", &kScrub, "s.dat", "sr.dat", "", 12, "",
-       "Serious (12): File cannot be created in OPEN, unit 22, file @/sr.dat: Is a directory\n"
+       "Serious (12): File cannot be created in OPEN, unit 22, file @/sr.dat: is a directory\n"
        "Trace:\n  CreateOutputFile\n  MAIN__\n",
        nullptr},
       {"pick_peak_rows, one source is a directory", &kPeak, "p.dat", "7/p.dat", "", 12, "",
@@ -102,6 +102,28 @@ TEST(ToolFaultTest, FilesThatFailEndInReports) {
   }
 }
 
+// Closing lines that standard output cannot take end the run with a report,
+// after the output file was written whole.
+TEST(ToolFaultTest, ClosingLinesThatCannotBeWritten) {
+  for (const std::string* exe : {&kScrub, &kPeak}) {
+    ScratchDir dir;
+    WriteInputs(dir);
+    const char* arg = *exe == kScrub ? "s.dat" : "p.dat";
+    const ToolResult r = RunTool(*exe, {arg}, dir.path(), {.stdout_file = "/dev/full"});
+    EXPECT_EQ(12, r.status) << *exe;
+    EXPECT_EQ(
+        "Serious (12): Write error in WRITE, standard output: no space left on device\n"
+        "Trace:\n  WriteConsoleLine\n  MAIN__\n",
+        r.err)
+        << *exe;
+    if (*exe == kScrub) {
+      EXPECT_EQ("1" + std::string(620, ' ') + "\r\n", dir.Read("sr.dat"));
+    } else {
+      EXPECT_EQ(746u, dir.Read("pmax.dat").size());
+    }
+  }
+}
+
 // A disk that fills up after the first megabyte of the cleaned file: the
 // bytes written before stay, and the run ends with the report.
 TEST(ToolFaultTest, DiskFillingUpDuringRunKeepsWhatWasWritten) {
@@ -114,7 +136,7 @@ TEST(ToolFaultTest, DiskFillingUpDuringRunKeepsWhatWasWritten) {
   const ToolResult r = RunTool(kScrub, {"big.dat"}, dir.path(), {.file_size_bytes = limit});
   EXPECT_EQ(12, r.status);
   EXPECT_EQ("", r.out);
-  EXPECT_EQ(At("Serious (12): Write error in WRITE, unit 22, file @/bigr.dat: File too large\n"
+  EXPECT_EQ(At("Serious (12): Write error in WRITE, unit 22, file @/bigr.dat: file too large\n"
                "Trace:\n  WriteOutputFile\n  MAIN__\n",
                dir),
             r.err);

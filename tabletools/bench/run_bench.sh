@@ -1,61 +1,107 @@
 #!/usr/bin/env bash
-# Times scrub_cells and pick_peak_rows on generated tables under /tmp, next to
-# `cat` of the same files to /dev/null, and measures their peak memory.
+# Times scrub_cells and pick_peak_rows of this tree against the build of an
+# older commit (default 281eb79), both built here in Release, the two run in
+# turn on the same generated tables under /tmp, and prints the ratio of the
+# best wall times (new / old) and the peak memory of each. The outputs of the
+# two builds (files and console lines) must be byte-identical; the script
+# fails otherwise. Outputs are removed before every run, so that no run pays
+# for emptying the previous one's output.
 # Then runs pick_peak_rows on a base table of long_rows short rows (far beyond
 # the 100000 rows the tool was once limited to) and checks the maximum file's
 # size and its first and last rows.
-#   bash tabletools/bench/run_bench.sh [peak_rows_per_table] [cells_rows] [long_rows]
+#   bash tabletools/bench/run_bench.sh [peak_rows_per_table] [cells_rows] [long_rows] [rounds] [old_commit]
 # Defaults: twelve tables of 100000 rows (about 748 MB), one table of
-# 400000 rows (about 249 MB) and a base table of 1000000 rows (a maximum file
-# of 746 MB). Generated data stays in /tmp/tabletools_bench.
+# 160000 rows (about 100 MB), a base table of 1000000 rows (a maximum file
+# of 746 MB), 5 rounds. Generated data stays in /tmp/tabletools_bench.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 peak_rows=${1:-100000}
-cells_rows=${2:-400000}
+cells_rows=${2:-160000}
 long_rows=${3:-1000000}
-build=/tmp/tabletools_bench/build
-data=/tmp/tabletools_bench/data
+rounds=${4:-5}
+old_commit=${5:-281eb79}
+work=/tmp/tabletools_bench
+data=$work/data
 command -v /usr/bin/time >/dev/null || { apt-get update && apt-get install -y time; }
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_WEATHER=OFF -DBUILD_HELPBUILD=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target scrub_cells pick_peak_rows tabletools_make_tables >/dev/null
-bin=$build/tabletools
+build() {  # build <source dir> <build dir>
+  cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=Release -DBUILD_WEATHER=OFF -DBUILD_HELPBUILD=OFF >/dev/null
+  cmake --build "$2" -j 4 --target scrub_cells pick_peak_rows tabletools_make_tables >/dev/null
+}
+rm -rf "$work/old-src"
+mkdir -p "$work/old-src"
+git archive "$old_commit" | tar -x -C "$work/old-src"
+build "$work/old-src" "$work/old-build"
+build . "$work/new-build"
+old=$work/old-build/tabletools
+new=$work/new-build/tabletools
 
 rm -rf "$data"
 mkdir -p "$data"
-"$bin/tabletools_make_tables" peak "$data" "$peak_rows"
-"$bin/tabletools_make_tables" cells "$data" "$cells_rows"
+"$new/tabletools_make_tables" peak "$data" "$peak_rows"
+"$new/tabletools_make_tables" cells "$data" "$cells_rows"
 
-# Wall seconds and peak resident kilobytes of one command, from /usr/bin/time -v.
+# Wall seconds and peak resident kilobytes of one command, from /usr/bin/time -v;
+# its standard output goes to the file $out_log.
 measure() {
   local log
   log=$(mktemp)
-  /usr/bin/time -v "$@" >/dev/null 2>"$log" || { cat "$log"; rm -f "$log"; return 1; }
+  /usr/bin/time -v "$@" >"$out_log" 2>"$log" || { cat "$log"; rm -f "$log"; return 1; }
   local wall rss
   wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n=split($2,t,":"); s=0; for(i=1;i<=n;i++) s=s*60+t[i]; print s}' "$log")
   rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$log")
   rm -f "$log"
   echo "$wall $rss"
 }
+min() { awk -v a="$1" -v b="$2" 'BEGIN {print (a == "" || b < a) ? b : a}'; }
+max() { awk -v a="$1" -v b="$2" 'BEGIN {print (a == "" || b > a) ? b : a}'; }
 
 cd "$data"
-peak_bytes=$(cat {1..12}/peak.dat | wc -c)
-cells_bytes=$(wc -c <cells.dat)
 cat {1..12}/peak.dat cells.dat >/dev/null  # warm the page cache
-
-read -r cat_peak_wall cat_peak_rss < <(measure sh -c 'cat 1/peak.dat 2/peak.dat 3/peak.dat 4/peak.dat 5/peak.dat 6/peak.dat 7/peak.dat 8/peak.dat 9/peak.dat 10/peak.dat 11/peak.dat 12/peak.dat >/dev/null')
-read -r peak_wall peak_rss < <(measure "$bin/pick_peak_rows" peak.dat)
-read -r cat_cells_wall cat_cells_rss < <(measure cat cells.dat)
-read -r scrub_wall scrub_rss < <(measure "$bin/scrub_cells" cells.dat)
-
+identical=yes
+# compare <tool> <output file> <args>: runs both builds in turn, rounds times.
+compare() {
+  local tool=$1 output=$2 arg=$3
+  best_old="" best_new="" rss_old="" rss_new=""
+  for _ in $(seq "$rounds"); do
+    for side in old new; do
+      local bin=$old
+      [ "$side" = new ] && bin=$new
+      rm -f "$output"
+      out_log=$work/$side.out
+      read -r wall rss < <(measure "$bin/$tool" "$arg")
+      if [ "$side" = old ]; then
+        mv "$output" "$work/old.file"
+        best_old=$(min "$best_old" "$wall"); rss_old=$(max "$rss_old" "$rss")
+      else
+        best_new=$(min "$best_new" "$wall"); rss_new=$(max "$rss_new" "$rss")
+        if ! cmp -s "$output" "$work/old.file" || ! cmp -s "$work/new.out" "$work/old.out"; then
+          identical=no
+          echo "  $tool: outputs differ"
+        fi
+      fi
+    done
+  done
+  rm -f "$output" "$work/old.file"
+}
+ratio() { awk -v n="$1" -v o="$2" 'BEGIN {if (o > 0) printf "%.2f", n / o; else print "inf"}'; }
 mb() { awk -v b="$1" 'BEGIN {printf "%.1f", b / 1e6}'; }
-rate() { awk -v b="$1" -v s="$2" 'BEGIN {if (s > 0) printf "%.0f", b / 1e6 / s; else print "inf"}'; }
-echo "pick_peak_rows: 12 tables of $peak_rows rows, $(mb "$peak_bytes") MB"
-echo "  pick_peak_rows  wall ${peak_wall} s  peak RSS $((peak_rss / 1024)) MB  (target: 3 s, 300 MB)"
-echo "  cat >/dev/null  wall ${cat_peak_wall} s  peak RSS $((cat_peak_rss / 1024)) MB"
-echo "scrub_cells: $cells_rows rows, $(mb "$cells_bytes") MB"
-echo "  scrub_cells     wall ${scrub_wall} s  $(rate "$cells_bytes" "$scrub_wall") MB/s  peak RSS $((scrub_rss / 1024)) MB  (target: 250 MB/s)"
-echo "  cat >/dev/null  wall ${cat_cells_wall} s  $(rate "$cells_bytes" "$cat_cells_wall") MB/s"
+
+echo "load average before the runs: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors"
+compare pick_peak_rows peakmax.dat peak.dat
+echo "pick_peak_rows: 12 tables of $peak_rows rows, $(mb "$(cat {1..12}/peak.dat | wc -c)") MB, best of $rounds"
+echo "  old ($old_commit) wall ${best_old} s  peak RSS $((rss_old / 1024)) MB"
+echo "  new              wall ${best_new} s  peak RSS $((rss_new / 1024)) MB"
+echo "  ratio new/old $(ratio "$best_new" "$best_old")  (target: at most 0.40, at most 150 MB)"
+compare scrub_cells cellsr.dat cells.dat
+echo "scrub_cells: $cells_rows rows, $(mb "$(wc -c <cells.dat)") MB, best of $rounds"
+echo "  old ($old_commit) wall ${best_old} s  peak RSS $((rss_old / 1024)) MB"
+echo "  new              wall ${best_new} s  peak RSS $((rss_new / 1024)) MB"
+echo "  ratio new/old $(ratio "$best_new" "$best_old")  (target: at most 0.55)"
+echo "outputs byte-identical (files and console lines, every round): $identical"
+echo "load average after the runs: $(cut -d' ' -f1-3 /proc/loadavg)"
+bin=$new
+out_log=/dev/null
 
 # A long base table: row i holds only the key i / 100 in field 1; table 1
 # holds one row that wins over the last base row. Tables 2 to 11 are empty.
@@ -82,4 +128,4 @@ check=ok
 echo "pick_peak_rows: base table of $long_rows rows, maximum file of $(mb "$size") MB"
 echo "  pick_peak_rows  wall ${long_wall} s  peak RSS $((long_rss / 1024)) MB  output check: $check"
 rm -f longmax.dat
-[ "$check" = ok ]
+[ "$check" = ok ] && [ "$identical" = yes ]

@@ -1,13 +1,12 @@
 // Fuzz target: splitting a table into cell rows, and what the tools do with
 // each row.
 //
-// Input: one selector byte, then the table text. The rows must match a plain
-// line splitter written out below; CellRowFile must give the same rows from
-// a file, also when the text straddles the boundary of its read buffer (the
+// Input: one selector byte, then the table text. CellRowFile must give the
+// rows of a plain line splitter written out below from a file, also when the text straddles the boundary of its read buffer (the
 // selector places the text so); cleaning a row must leave no "*", "N" or "n"
 // and no value out of bounds, change only the cells it counts, and stop only
-// at a field that does not read; the peak tool's two-step row check must
-// agree with reading all 62 fields.
+// at a field that does not read; the peak tool's check of a row must agree
+// with reading its fields, and a row's values with each field read alone.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -24,6 +23,7 @@
 #include "cell_row.h"
 #include "file_system.h"
 #include "peak_run.h"
+#include "peak_tables.h"
 #include "scrub.h"
 
 namespace {
@@ -76,7 +76,7 @@ bool HoldsTextMark(std::string_view cell) {
 void CheckScrub(const CellRow& original, std::string_view input) {
   CellRow row = original;
   ScrubCounts counts;
-  const ScrubStop stop = ScrubRow(&row, &counts);
+  const FieldStop stop = ScrubRow(&row, &counts);
   if (stop.field != 0) {
     Require(stop.field >= 3 && stop.field <= kCellFields, "stop outside fields 3 to 62", input);
     Require(stop.read.status != NumberStatus::kOk, "stop at a field that reads", input);
@@ -111,13 +111,19 @@ void CheckScrub(const CellRow& original, std::string_view input) {
 
 void CheckPeakRead(const CellRow& row, std::string_view input) {
   float all[kRowValues];
-  float split[kRowValues];
-  const bool whole = ReadRowValues(row, all);
-  bool parts = ReadRowValues(row, 1, 3, split);
-  for (int k = 4; parts && k <= kCellFields; ++k) {
-    parts = CheckCellNumber(Field(row, k)) == NumberStatus::kOk;
+  const FieldStop whole = ReadRowValues(row, 1, kCellFields, all);
+  RowClasses classes;
+  ClassifyRow(row, &classes);
+  const FieldStop checked = CheckRowValues(row, classes, 1, kCellFields);
+  Require(whole.field == checked.field && whole.read.status == checked.read.status &&
+              whole.read.bad_offset == checked.read.bad_offset,
+          "checking the fields disagrees with reading them", input);
+  for (int k = 1; k <= (whole.field == 0 ? kCellFields : whole.field - 1); ++k) {
+    const NumberRead one = ReadCellNumber(Field(row, k));
+    Require(one.status == NumberStatus::kOk &&
+                std::memcmp(&one.value, &all[k - 1], sizeof(float)) == 0,
+            "a row's value differs from the field read alone", input);
   }
-  Require(whole == parts, "checking fields 4 to 62 disagrees with reading them", input);
 }
 
 // Memory files that the reader opens by their /proc names: one for the text
@@ -160,6 +166,10 @@ std::vector<std::string> FileRows(int fd, size_t offset, const std::string& text
     Require(status != RowStatus::kReadError, "read error on a memory file", input);
     if (status == RowStatus::kEnd) break;
     CheckPadding(row, input);
+    CellRow again;
+    Require(ReadRowAt(file, reader.row_offset(), &again) &&
+                std::memcmp(again.text, row.text, kCellRowWidth) == 0,
+            "a row read again at its offset differs", input);
     rows.push_back(Unpadded(row));
     Require(reader.record() == static_cast<int64_t>(rows.size()), "record count", input);
   }
@@ -175,16 +185,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text = input.substr(1);
 
   const std::vector<std::string> want = PlainRows(text);
-  std::vector<std::string> got;
-  CellRowSplitter splitter(text);
-  CellRow row;
-  while (splitter.Next(&row)) {
-    CheckPadding(row, input);
-    got.push_back(Unpadded(row));
+  for (const std::string& line : want) {
+    CellRow row;
+    std::memcpy(row.text, line.data(), line.size());
+    row.length = static_cast<int>(line.size());
+    PadCellRow(&row);
     CheckScrub(row, input);
     CheckPeakRead(row, input);
   }
-  Require(got == want, "splitter rows differ from the plain splitter", input);
 
   // The same text from a file: at its start, or after one filler line that
   // ends `selector` bytes before the reader's buffer boundary.
