@@ -20,13 +20,18 @@
 #include <thread>
 #include <vector>
 
+#include "builder_run.h"
+#include "failure_report.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
+using helpbuild::kAbortStatus;
+using helpbuild::kOpenFailure;
+using helpbuild::kWriteFailure;
+
 constexpr uid_t kNobody = 65534;
-constexpr int kWriteFailure = 38;
-constexpr int kOpenFailure = 9;
 
 const char kDriver[] =
     "FMAST    [demo.fmt\r\nFPROM    [demo.pmt\r\nFHELP    [demo.hlp\r\n"
@@ -203,13 +208,13 @@ TEST_F(QuellindFaultsTest, DirectoryInPlaceOfAFile) {
   struct Case {
     const char* file;
     int status;
-    const char* shown;  // in standard output (status 0)
+    const char* shown;  // in standard output (status 0 or 1)
     int unit;           // of the report (status 9)
   };
   const Case kCases[] = {
-      // A directory is no file: the existence tests fail.
-      {"demo.drv", 0, "\n     Driver file not found:\n", 0},
-      {"demo.fmt", 0, "\n     The format file,\n", 0},
+      // A directory is no file: the existence tests fail, the run aborts.
+      {"demo.drv", kAbortStatus, "\n     Driver file not found:\n", 0},
+      {"demo.fmt", kAbortStatus, "\n     The format file,\n", 0},
       // Settings files that do not exist as files are not read.
       {"DEFCOLOR.DAT", 0, " Prompt and Help files Created Normally\n", 0},
       {"INSTALL.CFG", 0, " Prompt and Help files Created Normally\n", 0},
@@ -225,7 +230,9 @@ TEST_F(QuellindFaultsTest, DirectoryInPlaceOfAFile) {
     fs::create_directory(dir_ / c.file);
     const Result r = Run();
     EXPECT_EQ(c.status, r.status);
-    if (c.status == 0) {
+    // Whatever the way out, the colours are reset at the end.
+    EXPECT_TRUE(r.out.ends_with("\x1b[0m")) << r.out;
+    if (c.status == 0 || c.status == kAbortStatus) {
       EXPECT_NE(std::string::npos, r.out.find(c.shown)) << r.out;
       EXPECT_EQ("", r.err);
     } else {

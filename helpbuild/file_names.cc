@@ -14,10 +14,6 @@
 namespace helpbuild {
 namespace {
 
-constexpr int kOpenFailure = 9;
-constexpr int kReadFailure = 39;
-constexpr int kWriteFailure = 38;
-
 bool Exists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
@@ -64,7 +60,9 @@ std::string HostPath(std::string_view name) {
   }
   if (Exists(path)) return path;
 
-  // Resolve part by part; stop at the first part that matches nothing.
+  // Resolve part by part. From the first part that matches nothing on, the
+  // rest stays as spelled: a new file is created under its own name in the
+  // folders already matched.
   std::string resolved;
   size_t start = 0;
   if (path[0] == '/') {
@@ -79,7 +77,7 @@ std::string HostPath(std::string_view name) {
     if (!part.empty() && part != "." && part != ".." &&
         !Exists(directory + part)) {
       std::string match = FindIgnoringCase(directory, part);
-      if (match.empty()) return path;
+      if (match.empty()) return resolved + path.substr(start);
       part = match;
     }
     resolved += part;

@@ -35,9 +35,9 @@ std::string Fit(const std::string& text, size_t length) {
 // One row of the sort's progress, as a text of 256 characters.
 void SortRow(Screen& screen, int32_t row, const std::string& text) {
   const ScreenWindow& w = screen.window();
-  const ColourPair pair2 = screen.colour_pairs()[1];
+  const ColourPair pair = screen.box_pair();
   screen.PUTSTR(row, 1, Fit(text, kMessageLineLength), w.right - w.left + 1,
-                pair2.foreground, pair2.background);
+                pair.foreground, pair.background);
 }
 
 }  // namespace

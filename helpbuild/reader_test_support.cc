@@ -55,13 +55,12 @@ LoopRun::~LoopRun() {
   std::filesystem::remove_all(dir, ec);
 }
 
-LoopEnd LoopRun::Read(const std::string& format_text) {
+void LoopRun::Read(const std::string& format_text) {
   if (!prompt_file.is_open()) prompt_file.Open("test.prm", kPromptRecordBytes, 23);
   if (!help_file.is_open()) help_file.Open("test.hlp", kHelpRecordBytes, 25);
   FormatFile format(format_text, "test.fmt");
   LoopContext ctx{screen, fields, counts, prompt_file, help_file, index};
-  const LoopEnd end = RunFormatReader(format, ctx);
-  return end;
+  RunFormatReader(format, ctx);
 }
 
 std::string LoopRun::PromptRecord(int k) const {

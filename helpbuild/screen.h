@@ -56,8 +56,10 @@ class Screen {
 
   // SCREEN: reads the settings file "defcolor.dat" of the current directory
   // (when it exists), sets the maximum column and line, corrects the window
-  // and sizes it to the largest console window. Throws FailureReport on an
-  // end of file or conversion error in lines 1-4.
+  // and sizes it to the largest console window. Without a settings file and
+  // without a window given before (all four values 0), the window is the
+  // largest console window, so that the boxes and their prompt show. Throws
+  // FailureReport on an end of file or conversion error in lines 1-4.
   void SCREEN();
 
   void POSCUR(int32_t row, int32_t column);
@@ -82,8 +84,12 @@ class Screen {
   static int Attribute(int32_t foreground, int32_t background);
 
   ScreenWindow& window() { return window_; }
-  // Colour pairs 1..3 (element pair - 1).
+  // Colour pairs 1..3 (element pair - 1), as the settings files set them.
   std::array<ColourPair, 3>& colour_pairs() { return colour_pairs_; }
+  // Pair 1: the cleared window, the title and the status rows.
+  const ColourPair& screen_pair() const { return colour_pairs_[0]; }
+  // Pair 2: the file rows, the sort's rows and the error box.
+  const ColourPair& box_pair() const { return colour_pairs_[1]; }
   // Message line i (0-based), 256 characters; BOX shows line i - 1 on row i.
   std::string& message_line(int i);
   int32_t max_column() const { return max_column_; }
