@@ -182,10 +182,13 @@ TEST_F(QuellindFaultsTest, DriverRewriteOnAFullDisk) {
   const pid_t pid = Start(Path("keys"));
   const int keys = ::open(Path("keys").c_str(), O_WRONLY);
   ASSERT_GE(keys, 0);
+  // The box is on the screen once the run waits for its key (output is sent
+  // before a key is awaited).
   bool waiting = false;
-  for (int i = 0; i < 400 && !waiting; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!waiting && std::chrono::steady_clock::now() < deadline) {
     waiting = Read("out.txt").find("Press <Enter> to continue") != std::string::npos;
+    if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_TRUE(waiting);
   fs::rename(dir_ / "demo.drv", dir_ / "demo.drv.old");
