@@ -125,6 +125,10 @@ int RunFrame(const std::string& arg, Console& console) {
   RecordFile help_file;
   help_file.Open(HostPath(help_name), kHelpRecordBytes, kHelpUnit);
 
+  screen.OnKeyWait([&prompt_file, &help_file] {
+    prompt_file.Flush();
+    help_file.Flush();
+  });
   ProgressRow(screen, 3, " Reading FORMAT file:", format_name);
   ProgressRow(screen, 4, " Creating PROMPT    :", prompt_name);
   ProgressRow(screen, 5, "          HELP      :", help_name);
@@ -132,6 +136,10 @@ int RunFrame(const std::string& arg, Console& console) {
   std::vector<IndexEntry> index;
   LoopContext context{screen, fields, counts, prompt_file, help_file, index};
   RunFormatReader(format, context);
+  screen.OnKeyWait(nullptr);
+  // Every record in place before the run says it created the files.
+  prompt_file.Flush();
+  help_file.Flush();
 
   const int32_t variable_count = static_cast<int32_t>(index.size());
   counts.variable_count = variable_count;

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "failure_report.h"
 
@@ -103,13 +102,28 @@ std::string ReadWholeFile(std::string_view name, int unit,
         kOpenFailure, std::string("cannot open file (") + std::strerror(errno) + ")",
         unit, path, 0, trace);
   }
-  std::ostringstream contents;
-  contents << in.rdbuf();
+  // Read in large blocks straight into the string, sized from the file's
+  // length (a file that grows meanwhile is read to its end all the same).
+  std::string contents;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  constexpr size_t kBlock = 1 << 16;
+  size_t length = 0;
+  size_t want = size > 0 ? static_cast<size_t>(size) : kBlock;
+  for (;;) {
+    contents.resize(length + want);
+    in.read(contents.data() + length, static_cast<std::streamsize>(want));
+    length += static_cast<size_t>(in.gcount());
+    if (!in) break;
+    want = kBlock;
+  }
+  contents.resize(length);
   if (in.bad()) {
     throw FailureReport::ForFile(kReadFailure, "error during read", unit, path,
                                  0, trace);
   }
-  return contents.str();
+  return contents;
 }
 
 TextFile::TextFile(std::string_view name, int unit,

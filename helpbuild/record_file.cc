@@ -11,8 +11,22 @@
 
 namespace helpbuild {
 
+namespace {
+
+// Records held back before they are put in place together.
+constexpr size_t kPendingBytes = 1 << 20;
+
+}  // namespace
+
 RecordFile::~RecordFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ < 0) return;
+  // Reached without Close only when the run ends with a failure report:
+  // the records written so far stay, as far as they can be put in place.
+  try {
+    Flush();
+  } catch (const FailureReport&) {
+  }
+  ::close(fd_);
 }
 
 void RecordFile::Open(const std::string& path, int record_length, int unit) {
@@ -31,14 +45,39 @@ void RecordFile::Open(const std::string& path, int record_length, int unit) {
 }
 
 void RecordFile::Write(int64_t k, std::string_view bytes) {
-  record_.assign(bytes.substr(0, record_length_));
-  record_.resize(record_length_, '\0');
-  // One positioned write per record: a record that cannot be written fails
-  // here, under its own write, and nothing is read back first.
-  off_t offset = static_cast<off_t>(k - 1) * record_length_;
+  const int64_t next = pending_first_ + static_cast<int64_t>(pending_.size()) / record_length_;
+  if (pending_.empty() || k != next || pending_.size() + record_length_ > kPendingBytes) {
+    Flush();
+    pending_first_ = k;
+    pending_.reserve(kPendingBytes);
+  }
+  const size_t at = pending_.size();
+  pending_.append(bytes.substr(0, record_length_));
+  pending_.resize(at + record_length_, '\0');
+}
+
+void RecordFile::WriteRecords(int64_t k, std::string_view bytes) {
+  Flush();
+  PutInPlace(k, bytes);
+}
+
+void RecordFile::Flush() {
+  if (pending_.empty()) return;
+  try {
+    PutInPlace(pending_first_, pending_);
+  } catch (const FailureReport&) {
+    pending_.clear();
+    throw;
+  }
+  pending_.clear();  // keeps its capacity
+}
+
+void RecordFile::PutInPlace(int64_t k, std::string_view bytes) {
+  // Positioned writes: nothing is read back first.
+  const off_t offset = static_cast<off_t>(k - 1) * record_length_;
   size_t done = 0;
-  while (done < record_.size()) {
-    const ssize_t n = ::pwrite(fd_, record_.data() + done, record_.size() - done,
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
                                offset + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
@@ -51,6 +90,7 @@ void RecordFile::Write(int64_t k, std::string_view bytes) {
 
 void RecordFile::Close() {
   if (fd_ < 0) return;
+  Flush();
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0 && errno != EINTR) {

@@ -128,7 +128,12 @@ void Screen::PUTSTR(int32_t row, int32_t column, std::string_view text,
   POSCUR(row, column);
   console_.SetTextAttribute(Attribute(foreground, background));
   if (count <= 0) return;
-  console_.Write(PadTo(text, static_cast<size_t>(count)));
+  const size_t n = static_cast<size_t>(count);
+  if (text.size() >= n) {
+    console_.Write(text.substr(0, n));
+  } else {
+    console_.Write(PadTo(text, n));
+  }
 }
 
 void Screen::CLS(int32_t top, int32_t left, int32_t bottom, int32_t right,
@@ -175,6 +180,7 @@ void Screen::BOX(int32_t row, int32_t column, int32_t lines, int32_t width) {
 
 void Screen::GETCHAR(int32_t& key, int32_t& done) {
   done = 0;
+  if (key_wait_hook_) key_wait_hook_();
   key = console_.ReadKey();
   if (key == 224) key = 0;
   done = 1;

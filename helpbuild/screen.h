@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,8 +74,13 @@ class Screen {
            int32_t foreground, int32_t background);
   // Draws message lines 0..lines-1 in a frame at (row, column), colour pair 2.
   void BOX(int32_t row, int32_t column, int32_t lines, int32_t width);
-  // Waits for one key: key = its code (224 given as 0), done = 1.
+  // Waits for one key: key = its code (224 given as 0), done = 1. Calls the
+  // hook set by OnKeyWait first.
   void GETCHAR(int32_t& key, int32_t& done);
+  // What is to be done before the builder waits for a key (putting the
+  // records written so far in place, so that they stay should the user end
+  // the run there).
+  void OnKeyWait(std::function<void()> hook) { key_wait_hook_ = std::move(hook); }
 
   // Writes `text` as console message lines: each begins with one blank and
   // holds at most 80 columns; longer text goes on in further lines.
@@ -109,6 +115,7 @@ class Screen {
   int32_t max_column_ = 0;
   int32_t max_line_ = 0;
   EditorSettings settings_;
+  std::function<void()> key_wait_hook_;
 };
 
 }  // namespace helpbuild

@@ -56,7 +56,9 @@ run() {  # exe, run dir, screen
   end=$(date +%s.%N)
   echo "$start $end" | awk '{ printf "%.3f", $2 - $1 }'
 }
-min() { echo "$1 $2" | awk '{ print ($1 == "" || $2 < $1) ? $2 : $1 }'; }
+min() {  # the smaller of two times, the second when the first is ""
+  if [ -z "$1" ]; then echo "$2"; else echo "$1 $2" | awk '{ print ($2 < $1) ? $2 : $1 }'; fi
+}
 
 status=0
 for screen in /dev/null file; do
