@@ -107,10 +107,22 @@ void SORT(std::vector<IndexEntry>& index, int32_t n, Screen& screen) {
   // comparing the names would make; equal names are never exchanged.
   std::vector<SortKey> keys(static_cast<size_t>(std::max<int32_t>(n, 0)));
   for (int32_t i = 0; i < n; ++i) keys[i] = KeyOf(index[i], i);
+  // The passes with gap 1 end only when no neighbours are out of order: the
+  // result is sorted. When no two names are equal there is only one sorted
+  // order, so a quicker sort gives the same result; only equal names need
+  // the passes themselves, which decide their order.
+  std::vector<SortKey> quick = keys;
+  std::sort(quick.begin(), quick.end());
+  const bool all_distinct =
+      std::adjacent_find(quick.begin(), quick.end(), [](const SortKey& a, const SortKey& b) {
+        return a.high == b.high && a.low == b.low;
+      }) == quick.end();
+  if (all_distinct) keys = std::move(quick);
   for (int32_t gap = n / 2; gap > 0; gap /= 2) {
     SortRow(screen, bottom - 4, "SORTING...");
     SortRow(screen, bottom - 3,
             " Sorting Index File..." + FormatInteger(gap, 12));
+    if (all_distinct) continue;
     bool swapped;
     do {
       swapped = false;
