@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -62,11 +61,12 @@ bool WaitFor(Done done) {
 bool DefaultColoursAt(const std::string& capture, size_t at) {
   bool fg_default = true;
   bool bg_default = true;
-  const std::regex sgr("\x1b\\[([0-9;]*)m");
-  const std::string before = capture.substr(0, at);
-  for (auto it = std::sregex_iterator(before.begin(), before.end(), sgr);
-       it != std::sregex_iterator(); ++it) {
-    std::istringstream params((*it)[1].str());
+  // Each "ESC [ params m" before `at`.
+  for (size_t start = capture.find("\x1b["); start < at;
+       start = capture.find("\x1b[", start + 1)) {
+    const size_t end = capture.find_first_not_of("0123456789;", start + 2);
+    if (end == std::string::npos || capture[end] != 'm') continue;
+    std::istringstream params(capture.substr(start + 2, end - start - 2));
     for (std::string p; std::getline(params, p, ';');) {
       const int code = p.empty() ? 0 : std::stoi(p);
       if (code == 0) fg_default = bg_default = true;

@@ -8,12 +8,12 @@
 # reset at the end, the two differences meant). Then times SORT alone.
 #
 # Usage: helpbuild/bench/run_bench.sh [older commit] [rounds]
-#   older commit: default 281eb79; rounds: default 3.
+#   older commit: default 281eb79; rounds: default 5.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 old_commit=${1:-281eb79}
-rounds=${2:-3}
+rounds=${2:-5}
 jobs=${JOBS:-4}
 
 work=$(mktemp -d)
