@@ -3,7 +3,7 @@
 //
 // Properties: a real field reads exactly when it is plain (digits with an
 // optional sign before them and at most one decimal point, blanks anywhere)
-// or holds nothing but blanks and a sign; a plain field reads as the nearest
+// and within the float range, or holds nothing but blanks and a sign; a plain field reads as the nearest
 // float to its decimal value, the implied decimals applied; the numbers line reads
 // exactly when each of its ten fields does; a fixed-width field has its
 // width and reads back within half a unit of its last decimal.
@@ -56,7 +56,9 @@ void CheckRealField(std::string_view field, int decimals) {
   const std::string plain = PlainDecimal(field, decimals);
   const std::string squeezed = Squeezed(field);
   const bool no_digits = squeezed.empty() || squeezed == "+" || squeezed == "-";
-  FUZZ_CHECK(ok == (!plain.empty() || no_digits));
+  const bool in_range =
+      !plain.empty() && std::isfinite(std::strtof(plain.c_str(), nullptr));
+  FUZZ_CHECK(ok == (in_range || no_digits));
   if (!ok) {
     FUZZ_CHECK(value == 7.0f);
     return;
