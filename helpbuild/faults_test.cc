@@ -45,6 +45,27 @@ const char kFormat[] =
     "  50000   10000   0   0   0   6  10   8   3   0\r\n";
 const char kSettings[] = "  15   1\r\n   0   7\r\n   0   7\r\n   0  24   0  79\r\n";
 
+// Whether every user may pass through each folder of `dir` (the search
+// permission for others), as the runs as nobody need.
+bool ReachableByEveryone(const fs::path& dir) {
+  fs::path path;
+  for (const fs::path& part : fs::absolute(dir)) {
+    path /= part;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
+  }
+  return true;
+}
+
+// The folder for the scratch directories: the temporary folder, or /tmp
+// when that lies in a private folder (TMPDIR inside a 0700 checkout) and
+// cases run as nobody.
+fs::path ScratchBase() {
+  const fs::path base = fs::temp_directory_path();
+  if (::geteuid() == 0 && !ReachableByEveryone(base)) return "/tmp";
+  return base;
+}
+
 struct Result {
   int status = -1;
   std::string out;
@@ -54,7 +75,7 @@ struct Result {
 class QuellindFaultsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("quellind_faults_" + std::to_string(::getpid()));
+    dir_ = ScratchBase() / ("quellind_faults_" + std::to_string(::getpid()));
     Prepare();
   }
   void TearDown() override { fs::remove_all(dir_); }
