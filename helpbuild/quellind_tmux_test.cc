@@ -290,13 +290,16 @@ TEST_F(QuellindTmuxTest, CtrlZRestoresTheTerminalUntilTheRunGoesOn) {
   ASSERT_TRUE(WaitFor([this] { return PaneIsRaw(); }));
   const pid_t pid = QuellindPid();
   Tmux("send-keys -t t C-z");
+  // Once the builder has stopped, what the shell writes shows in its own
+  // colours.
   ASSERT_TRUE(WaitFor([pid] { return Stopped(pid); }));
-  ASSERT_TRUE(WaitFor([this] {
-    return Tmux("capture-pane -p -t t").find("Stopped") != std::string::npos;
-  }));
   EXPECT_FALSE(PaneIsRaw());
+  Tmux("send-keys -t t 'echo MARKED' Enter");
+  ASSERT_TRUE(WaitFor([this] {
+    return Tmux("capture-pane -p -t t").find("\nMARKED") != std::string::npos;
+  }));
   const std::string capture = Tmux("capture-pane -e -p -t t");
-  EXPECT_TRUE(DefaultColoursAt(capture, capture.find("Stopped"))) << capture;
+  EXPECT_TRUE(DefaultColoursAt(capture, capture.rfind("MARKED"))) << capture;
 
   Tmux("send-keys -t t fg Enter");
   ASSERT_TRUE(WaitFor([pid] { return !Stopped(pid); }));
