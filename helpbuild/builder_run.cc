@@ -1,5 +1,5 @@
 // The run frame of the prompt and help file builder: settings, console,
-// driver file, the opening of the files, the read loop and the two ends.
+// driver file, the opening of the files, the read loop and the normal end.
 #include "builder_run.h"
 
 #include <iostream>
@@ -58,7 +58,7 @@ void ProgressRow(Screen& screen, int32_t row, std::string_view label,
   const std::string text =
       PadTo(std::string(label) + name_field.substr(0, kProgressNameLength),
             kProgressRowLength);
-  const ColourPair pair = screen.colour_pairs()[1];
+  const ColourPair pair = screen.box_pair();
   screen.PUTSTR(row, 1, text, TrimmedLength(text), pair.foreground,
                 pair.background);
 }
@@ -81,16 +81,16 @@ int RunFrame(const std::string& arg, Console& console) {
   ReadInstallSettings(screen.colour_pairs());
   screen.SCREEN();
   const ScreenWindow& window = screen.window();
-  const ColourPair pair1 = screen.colour_pairs()[0];
+  const ColourPair pair = screen.screen_pair();
   screen.CLS(window.top, window.left, window.bottom, window.right,
-             pair1.foreground, pair1.background);
-  screen.PUTSTR(1, 1, kTitle, kTitleLength, pair1.foreground, pair1.background);
+             pair.foreground, pair.background);
+  screen.PUTSTR(1, 1, kTitle, kTitleLength, pair.foreground, pair.background);
 
   const std::string driver_field = DriverNameField(arg);
   const std::string driver_name = NameWithExtension(arg, ".drv");
   if (arg.empty() || !FileExists(driver_name)) {
     DriverAbort(screen, driver_field);
-    return 0;
+    return kAbortStatus;
   }
 
   const std::string driver_path = HostPath(driver_name);
@@ -115,7 +115,7 @@ int RunFrame(const std::string& arg, Console& console) {
   const std::string help_name = TerminatedName(record.help_name);
   if (!FileExists(format_name)) {
     FormatAbort(screen, format_name, driver_field);
-    return 0;
+    return kAbortStatus;
   }
 
   FormatFile format(ReadWholeFile(format_name, kFormatUnit, {"QLND"}),
@@ -125,16 +125,21 @@ int RunFrame(const std::string& arg, Console& console) {
   RecordFile help_file;
   help_file.Open(HostPath(help_name), kHelpRecordBytes, kHelpUnit);
 
+  screen.OnKeyWait([&prompt_file, &help_file] {
+    prompt_file.Flush();
+    help_file.Flush();
+  });
   ProgressRow(screen, 3, " Reading FORMAT file:", format_name);
   ProgressRow(screen, 4, " Creating PROMPT    :", prompt_name);
   ProgressRow(screen, 5, "          HELP      :", help_name);
 
   std::vector<IndexEntry> index;
   LoopContext context{screen, fields, counts, prompt_file, help_file, index};
-  if (RunFormatReader(format, context) == LoopEnd::kSilent) {
-    ParkCursor(screen);
-    return 0;
-  }
+  RunFormatReader(format, context);
+  screen.OnKeyWait(nullptr);
+  // Every record in place before the run says it created the files.
+  prompt_file.Flush();
+  help_file.Flush();
 
   const int32_t variable_count = static_cast<int32_t>(index.size());
   counts.variable_count = variable_count;
@@ -162,14 +167,23 @@ std::string DriverNameField(const std::string& arg) {
 }
 
 int RunQuellind(const std::string& arg, Console& console, std::ostream& errors) {
+  int status = 0;
   try {
-    return RunFrame(arg, console);
+    status = RunFrame(arg, console);
   } catch (const FailureReport& report) {
-    // The files of the run are closed by now, as the frame unwound.
+    // The files of the run are closed by now, as the frame unwound. The
+    // screen is finished first, so that the report is not shown in the
+    // colours of the run.
+    console.Finish();
     errors << report.Text();
     errors.flush();
     return report.number();
+  } catch (...) {
+    console.Finish();
+    throw;
   }
+  console.Finish();
+  return status;
 }
 
 int RunQuellind(const std::string& arg) {

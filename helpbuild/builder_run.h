@@ -13,9 +13,14 @@ namespace helpbuild {
 // the current directory, on the terminal. Returns the process exit status.
 int RunQuellind(const std::string& arg);
 
+// Exit status of the two aborts (driver or format file not found, or no
+// driver name): the run did not do its work.
+constexpr int kAbortStatus = 1;
+
 // The same run on `console`; a failure report goes to `errors`, and its
-// number is returned. Every other way the run ends returns 0: the two aborts
-// (driver or format file not found), the normal end and the silent end.
+// number is returned. The two aborts return kAbortStatus, the normal end 0.
+// Every way out finishes the console (Console::Finish), before the failure
+// report is written.
 int RunQuellind(const std::string& arg, Console& console, std::ostream& errors);
 
 // The driver name field: the argument blank-padded to 256 characters, with

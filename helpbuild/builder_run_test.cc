@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,10 +22,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kTitleBytes =
-    "\x1b[1;1H\x1b[97;40mQUELLIND - Create Prompt and Help file for ORBA";
-
 std::string Blanks(size_t n) { return std::string(n, ' '); }
+
+// Without a settings file the window is the largest one, 80 x 25 when the
+// output is no terminal: it is cleared in colour pair 1, then the title.
+std::string ClearedWindowAndTitle() {
+  std::string out;
+  for (int row = 1; row <= 25; ++row) {
+    out += "\x1b[" + std::to_string(row) + ";1H\x1b[97;40m" + Blanks(80);
+  }
+  return out + "\x1b[1;1H\x1b[97;40mQUELLIND - Create Prompt and Help file for ORBA";
+}
+const std::string kTitleBytes = ClearedWindowAndTitle();
+// Every way out resets the colours.
+const char kResetColours[] = "\x1b[0m";
+
+// `text` without its NUL characters, which are not sent to the terminal.
+std::string WithoutNul(std::string text) {
+  std::erase(text, '\0');
+  return text;
+}
 
 // The console message lines of `text`: one blank, then up to 79 characters.
 std::string Wrapped(const std::string& text) {
@@ -102,9 +119,8 @@ class QuellindRunTest : public ::testing::Test {
 
 TEST_F(QuellindRunTest, NoArgumentAborts) {
   const Result r = RunExe("");
-  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(kAbortStatus, r.status);
   EXPECT_EQ("", r.err);
-  // Without settings the window has no rows: the clearing writes nothing.
   EXPECT_EQ(kTitleBytes +
                 " QUELLIND aborted \n"
                 "  \n"
@@ -113,19 +129,21 @@ TEST_F(QuellindRunTest, NoArgumentAborts) {
                 " " + Blanks(79) + "\n" + " " + Blanks(79) + "\n" + " " + Blanks(79) + "\n" +
                 " " + Blanks(26) + "\n" +
                 "     or not entered:\n"
-                "        Enter: QUELLIND drivername <Enter>\n",
+                "        Enter: QUELLIND drivername <Enter>\n" + kResetColours,
             r.out);
 }
 
 TEST_F(QuellindRunTest, MissingDriverAbortsWithNameWrappedAtEighty) {
   const Result r = RunExe("demo");
-  EXPECT_EQ(0, r.status);
-  const std::string line5 = std::string(" ") + "       demo.drv" + '\0' + Blanks(63) + "\n" +
+  EXPECT_EQ(kAbortStatus, r.status);
+  // The name's NUL terminator counts in the wrapping but is not sent.
+  const std::string line5 = std::string(" ") + "       demo.drv" + Blanks(63) + "\n" +
                             " " + Blanks(79) + "\n" + " " + Blanks(79) + "\n" + " " +
                             Blanks(26) + "\n";
   EXPECT_EQ(kTitleBytes +
                 " QUELLIND aborted \n  \n PROBABLE CAUSE:\n     Driver file not found:\n" +
-                line5 + "     or not entered:\n        Enter: QUELLIND drivername <Enter>\n",
+                line5 + "     or not entered:\n        Enter: QUELLIND drivername <Enter>\n" +
+                kResetColours,
             r.out);
   EXPECT_FALSE(fs::exists("demo.ind"));
 }
@@ -137,13 +155,13 @@ TEST_F(QuellindRunTest, MissingFormatFileAborts) {
   WriteDriver("demo.drv", driver);
   const std::string before = Read("demo.drv");
   const Result r = RunExe("demo");
-  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(kAbortStatus, r.status);
   const std::string format_field = std::string("[missing.fmt") + '\0' + "extra words" +
                                    Blanks(80 - 24);
   EXPECT_EQ(kTitleBytes + " QUELLIND aborted \n  \n PROBABLE CAUSE:\n     The format file,\n" +
-                Wrapped("       " + format_field) + "     specified in \n" +
-                Wrapped("       demo.drv" + std::string(1, '\0') + Blanks(247)) +
-                "     was not found.\n  \n",
+                WithoutNul(Wrapped("       " + format_field)) + "     specified in \n" +
+                WithoutNul(Wrapped("       demo.drv" + std::string(1, '\0') + Blanks(247))) +
+                "     was not found.\n  \n" + kResetColours,
             r.out);
   EXPECT_EQ(before, Read("demo.drv"));
   // The index file was opened before the test: it exists, empty.
@@ -188,9 +206,9 @@ TEST_F(QuellindRunTest, NormalEndRewritesDriverFile) {
       << r.out;
 }
 
-// A format file that ends inside a variable entry ends the run without the
-// normal end (silently or with the reader's failure report): the driver file
-// and the index keep their old content, the records already written stay.
+// A format file that ends inside a variable entry ends the run with the
+// reader's failure report instead of the normal end: the driver file and the
+// index keep their old content, the records already written stay.
 TEST_F(QuellindRunTest, RunEndingInsideAnEntryLeavesDriverAndIndex) {
   WriteDriver("d.drv", {NameLine("", "f.fmt"), NameLine("", "p.pmt"),
                         NameLine("", "h.hlp"), "    4    2", NameLine("", "")});
@@ -203,11 +221,8 @@ TEST_F(QuellindRunTest, RunEndingInsideAnEntryLeavesDriverAndIndex) {
   FakeConsole console;
   std::string err;
   const int status = RunHere("d", console, &err);
-  if (err.empty()) {
-    EXPECT_EQ(0, status);
-  } else {
-    EXPECT_EQ("Error (" + std::to_string(status) + ")", err.substr(0, err.find(':')));
-  }
+  EXPECT_EQ(24, status);
+  EXPECT_EQ("Error (24)", err.substr(0, err.find(':')));
   EXPECT_EQ(driver_before, Read("d.drv"));
   EXPECT_EQ("old index", Read("d.ind"));
   EXPECT_TRUE(console.lines().empty());
@@ -271,6 +286,76 @@ TEST_F(QuellindRunTest, NamesEndAtFirstBlankUnlessTheyHoldSlashOrColon) {
   EXPECT_EQ("          HELP      :sub dir/h.hlp x", console.TrimmedRow(5));
   // The rewrite keeps the names as read.
   EXPECT_EQ("FMAST    [f.fmt is the format" + Blanks(61) + "\r\n", Read("d.drv").substr(0, 92));
+}
+
+// Every way out finishes the console (buffered output sent, colours reset,
+// terminal restored) exactly once; the aborts end with status 1, so that a
+// script sees that the run did not do its work.
+TEST_F(QuellindRunTest, EveryWayOutFinishesTheConsole) {
+  struct Case {
+    const char* what;
+    std::string arg;
+    const char* driver;  // "" for none, "/" for a directory
+    const char* format;  // nullptr for no format file
+    int status;
+  };
+  const std::string driver = "FMAST    [f.fmt\r\nFPROM    [p.pmt\r\nFHELP    [h.hlp\r\n"
+                             "    0    1\r\nFDATA    [d.dat\r\n";
+  const Case kCases[] = {
+      {"no argument", "", "", nullptr, kAbortStatus},
+      {"no driver file", "d", "", nullptr, kAbortStatus},
+      {"a directory as driver file", "d", "/", nullptr, kAbortStatus},
+      {"no format file", "d", driver.c_str(), nullptr, kAbortStatus},
+      {"normal end", "d", driver.c_str(), "", 0},
+      {"failure report", "d", driver.c_str(), "A\r\nhelp\r\n", 24},
+  };
+  for (const Case& c : kCases) {
+    for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+    if (std::string(c.driver) == "/") {
+      fs::create_directory("d.drv");
+    } else if (*c.driver != '\0') {
+      Write("d.drv", c.driver);
+    }
+    if (c.format != nullptr) Write("f.fmt", c.format);
+    FakeConsole console;
+    EXPECT_EQ(c.status, RunHere(c.arg, console)) << c.what;
+    EXPECT_EQ(1, console.finishes()) << c.what;
+  }
+}
+
+// Without a settings file the window is the largest console window: a
+// variable with errors shows its box and the line that asks for Enter.
+TEST_F(QuellindRunTest, ErrorBoxShowsWithoutSettingsFile) {
+  WriteDriver("d.drv", {NameLine("", "f.fmt"), NameLine("", "p.pmt"),
+                        NameLine("", "h.hlp"), "", NameLine("", "")});
+  Write("f.fmt", "BAD - min above max\r\nEOD\r\n  50000   10000   0   0   0   5  10   8   3   0\r\n");
+  FakeConsole console(100, 30);
+  console.AddKeys({'x', 13});
+  ASSERT_EQ(0, RunHere("d", console));
+  EXPECT_EQ(2, console.keys_read());
+  const std::vector<std::string>& writes = console.writes();
+  const std::string box_line = "|Press <Enter> to continue" + Blanks(73) + "|";
+  EXPECT_NE(writes.end(), std::find(writes.begin(), writes.end(), box_line));
+  // The cursor parked at the bottom right of the 100 x 30 window.
+  EXPECT_EQ(Screen::Attribute(7, 0), console.AttributeAt(30, 100));
+}
+
+// Folders of a name that exist in other letter case are used; only the
+// missing last part is created, as spelled.
+TEST_F(QuellindRunTest, NewFilesInFoldersOfOtherLetterCase) {
+  fs::create_directories("d2");
+  fs::create_directories("out");
+  WriteDriver("d2/t.drv", {NameLine("", "OUT/t.fmt"), NameLine("", "OUT/t.pmt"),
+                           NameLine("", "Out/T.hlp"), "", NameLine("", "")});
+  Write("out/t.fmt", "A -x\r\nhelp\r\nEOD\r\n       0       0   0   0   0   1   1   5   1   0\r\n");
+  FakeConsole console;
+  std::string err;
+  ASSERT_EQ(0, RunHere("D2/t", console, &err)) << err;
+  EXPECT_EQ(528u, fs::file_size("out/t.pmt"));
+  EXPECT_EQ(320u, fs::file_size("out/T.hlp"));
+  EXPECT_EQ(2u * 21, fs::file_size("d2/t.ind"));
+  EXPECT_FALSE(fs::exists("OUT"));
+  EXPECT_FALSE(fs::exists("D2"));
 }
 
 TEST_F(QuellindRunTest, NamesMatchedWithoutCase) {

@@ -42,9 +42,6 @@ struct IndexEntry {
   int32_t pointer = 0;
 };
 
-// How the read loop ended.
-enum class LoopEnd { kNormal, kSilent };
-
 // What the read loop works with; owned by the run frame.
 struct LoopContext {
   Screen& screen;

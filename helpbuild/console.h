@@ -20,20 +20,33 @@ class Console {
   // Colour of the text written afterwards. Attribute bits: foreground 1 blue,
   // 2 green, 4 red, 8 bright; background 16 blue, 32 green, 64 red.
   virtual void SetTextAttribute(int attribute) = 0;
-  // Writes `text` at the cursor, no line end; it has reached the terminal
-  // when the call returns.
+  // Writes `text` at the cursor, no line end. Output is buffered; it keeps
+  // its order with the cursor and colour changes around it.
   virtual void Write(std::string_view text) = 0;
   // Writes `text` and a line end (a console message line; the caller has
   // already put the leading blank and wrapped it).
   virtual void WriteLine(std::string_view text) = 0;
+  // Sends what is buffered to the terminal.
+  virtual void Flush() = 0;
   // Waits for one key without echo and returns its code 0..255; an extended
   // key arrives as a prefix (0 or 224) and its own code on the next call.
+  // What is buffered is sent first.
   virtual int ReadKey() = 0;
+  // The run is over: sends what is buffered, resets the colours (SGR 0) and
+  // gives the terminal back as it was. Nothing is written after it.
+  virtual void Finish() = 0;
 };
 
-// The real console: standard output and standard input. Keys come in raw
-// mode without echo when standard input is a terminal; the terminal is
-// restored after each key and on every way out (signals included).
+// The real console: standard output and standard input. Output is buffered
+// and sent before a key is awaited, at the latest 50 ms after the previous
+// send when more is written, and on every way out; a NUL character is not
+// sent (a terminal shows nothing for it). When standard input is a terminal
+// it is in raw mode without echo from here to Finish, so that keys typed
+// while the builder works wait for the next ReadKey. Ctrl-C, SIGTERM, SIGHUP
+// and SIGQUIT send the buffered output, reset the colours, restore the
+// terminal and end the process as the signal would; Ctrl-Z does the same
+// before it stops the process, and raw mode and the colour come back when it
+// continues in the foreground.
 std::unique_ptr<Console> MakeTerminalConsole();
 
 // How keys are taken from the input bytes.
@@ -51,8 +64,9 @@ enum class KeyMode {
 };
 
 // The same console over streams, for tests: the escape sequences go to
-// `out`, the keys come from `in`, decoded as `mode` says, and the largest
-// window is `columns` x `rows`.
+// `out` (when flushed), the keys come from `in`, decoded as `mode` says, and
+// the largest window is `columns` x `rows`. No signal handling, no terminal
+// modes.
 //   SetCursorPosition(4, 2) writes "\x1b[3;5H"
 //   SetTextAttribute(30) writes "\x1b[93;44m" (bright yellow on blue)
 std::unique_ptr<Console> MakeStreamConsole(std::ostream& out, std::istream& in,

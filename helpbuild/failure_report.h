@@ -9,8 +9,15 @@
 
 namespace helpbuild {
 
+// Failure numbers, the exit status of a run that ends with the report.
+constexpr int kOpenFailure = 9;             // file not found or not creatable
 constexpr int kEndOfFileDuringRead = 24;
+constexpr int kWriteFailure = 38;           // error during write
+constexpr int kReadFailure = 39;            // error during read
 constexpr int kInputConversionError = 64;
+// A repeat block outside the format-file reader's table: the repeat level has
+// room for ten levels, and a pass count must reach 1 for its block to close.
+constexpr int kRepeatBlockFault = 161;
 
 // Thrown where the failure happens, caught by the run, which prints Text()
 // on standard error and returns number() as the exit status.

@@ -26,9 +26,14 @@ class FakeConsole : public Console {
   // moves on); there is no wrapping to the next row.
   void Write(std::string_view text) override;
   void WriteLine(std::string_view text) override;
+  void Flush() override {}
   // The next scripted key; 13 (Enter) once the script is used up, so that a
   // run never waits forever.
   int ReadKey() override;
+
+  // Counts the calls, so that tests see every way out of a run take it.
+  void Finish() override { ++finishes_; }
+  int finishes() const { return finishes_; }
 
   // Keys that ReadKey returns, in order, after those already added.
   void AddKeys(std::initializer_list<int> keys);
@@ -61,6 +66,7 @@ class FakeConsole : public Console {
   std::vector<std::string> writes_;
   std::deque<int> keys_;
   int keys_read_ = 0;
+  int finishes_ = 0;
 };
 
 }  // namespace helpbuild

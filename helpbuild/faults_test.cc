@@ -20,13 +20,18 @@
 #include <thread>
 #include <vector>
 
+#include "builder_run.h"
+#include "failure_report.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
+using helpbuild::kAbortStatus;
+using helpbuild::kOpenFailure;
+using helpbuild::kWriteFailure;
+
 constexpr uid_t kNobody = 65534;
-constexpr int kWriteFailure = 38;
-constexpr int kOpenFailure = 9;
 
 const char kDriver[] =
     "FMAST    [demo.fmt\r\nFPROM    [demo.pmt\r\nFHELP    [demo.hlp\r\n"
@@ -40,6 +45,27 @@ const char kFormat[] =
     "  50000   10000   0   0   0   6  10   8   3   0\r\n";
 const char kSettings[] = "  15   1\r\n   0   7\r\n   0   7\r\n   0  24   0  79\r\n";
 
+// Whether every user may pass through each folder of `dir` (the search
+// permission for others), as the runs as nobody need.
+bool ReachableByEveryone(const fs::path& dir) {
+  fs::path path;
+  for (const fs::path& part : fs::absolute(dir)) {
+    path /= part;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
+  }
+  return true;
+}
+
+// The folder for the scratch directories: the temporary folder, or /tmp
+// when that lies in a private folder (TMPDIR inside a 0700 checkout) and
+// cases run as nobody.
+fs::path ScratchBase() {
+  const fs::path base = fs::temp_directory_path();
+  if (::geteuid() == 0 && !ReachableByEveryone(base)) return "/tmp";
+  return base;
+}
+
 struct Result {
   int status = -1;
   std::string out;
@@ -49,7 +75,7 @@ struct Result {
 class QuellindFaultsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("quellind_faults_" + std::to_string(::getpid()));
+    dir_ = ScratchBase() / ("quellind_faults_" + std::to_string(::getpid()));
     Prepare();
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -177,10 +203,13 @@ TEST_F(QuellindFaultsTest, DriverRewriteOnAFullDisk) {
   const pid_t pid = Start(Path("keys"));
   const int keys = ::open(Path("keys").c_str(), O_WRONLY);
   ASSERT_GE(keys, 0);
+  // The box is on the screen once the run waits for its key (output is sent
+  // before a key is awaited).
   bool waiting = false;
-  for (int i = 0; i < 400 && !waiting; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!waiting && std::chrono::steady_clock::now() < deadline) {
     waiting = Read("out.txt").find("Press <Enter> to continue") != std::string::npos;
+    if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_TRUE(waiting);
   fs::rename(dir_ / "demo.drv", dir_ / "demo.drv.old");
@@ -203,13 +232,13 @@ TEST_F(QuellindFaultsTest, DirectoryInPlaceOfAFile) {
   struct Case {
     const char* file;
     int status;
-    const char* shown;  // in standard output (status 0)
+    const char* shown;  // in standard output (status 0 or 1)
     int unit;           // of the report (status 9)
   };
   const Case kCases[] = {
-      // A directory is no file: the existence tests fail.
-      {"demo.drv", 0, "\n     Driver file not found:\n", 0},
-      {"demo.fmt", 0, "\n     The format file,\n", 0},
+      // A directory is no file: the existence tests fail, the run aborts.
+      {"demo.drv", kAbortStatus, "\n     Driver file not found:\n", 0},
+      {"demo.fmt", kAbortStatus, "\n     The format file,\n", 0},
       // Settings files that do not exist as files are not read.
       {"DEFCOLOR.DAT", 0, " Prompt and Help files Created Normally\n", 0},
       {"INSTALL.CFG", 0, " Prompt and Help files Created Normally\n", 0},
@@ -225,7 +254,9 @@ TEST_F(QuellindFaultsTest, DirectoryInPlaceOfAFile) {
     fs::create_directory(dir_ / c.file);
     const Result r = Run();
     EXPECT_EQ(c.status, r.status);
-    if (c.status == 0) {
+    // Whatever the way out, the colours are reset at the end.
+    EXPECT_TRUE(r.out.ends_with("\x1b[0m")) << r.out;
+    if (c.status == 0 || c.status == kAbortStatus) {
       EXPECT_NE(std::string::npos, r.out.find(c.shown)) << r.out;
       EXPECT_EQ("", r.err);
     } else {

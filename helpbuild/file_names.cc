@@ -7,16 +7,11 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "failure_report.h"
 
 namespace helpbuild {
 namespace {
-
-constexpr int kOpenFailure = 9;
-constexpr int kReadFailure = 39;
-constexpr int kWriteFailure = 38;
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -64,7 +59,9 @@ std::string HostPath(std::string_view name) {
   }
   if (Exists(path)) return path;
 
-  // Resolve part by part; stop at the first part that matches nothing.
+  // Resolve part by part. From the first part that matches nothing on, the
+  // rest stays as spelled: a new file is created under its own name in the
+  // folders already matched.
   std::string resolved;
   size_t start = 0;
   if (path[0] == '/') {
@@ -79,7 +76,7 @@ std::string HostPath(std::string_view name) {
     if (!part.empty() && part != "." && part != ".." &&
         !Exists(directory + part)) {
       std::string match = FindIgnoringCase(directory, part);
-      if (match.empty()) return path;
+      if (match.empty()) return resolved + path.substr(start);
       part = match;
     }
     resolved += part;
@@ -105,13 +102,28 @@ std::string ReadWholeFile(std::string_view name, int unit,
         kOpenFailure, std::string("cannot open file (") + std::strerror(errno) + ")",
         unit, path, 0, trace);
   }
-  std::ostringstream contents;
-  contents << in.rdbuf();
+  // Read in large blocks straight into the string, sized from the file's
+  // length (a file that grows meanwhile is read to its end all the same).
+  std::string contents;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  constexpr size_t kBlock = 1 << 16;
+  size_t length = 0;
+  size_t want = size > 0 ? static_cast<size_t>(size) : kBlock;
+  for (;;) {
+    contents.resize(length + want);
+    in.read(contents.data() + length, static_cast<std::streamsize>(want));
+    length += static_cast<size_t>(in.gcount());
+    if (!in) break;
+    want = kBlock;
+  }
+  contents.resize(length);
   if (in.bad()) {
     throw FailureReport::ForFile(kReadFailure, "error during read", unit, path,
                                  0, trace);
   }
-  return contents.str();
+  return contents;
 }
 
 TextFile::TextFile(std::string_view name, int unit,

@@ -15,9 +15,11 @@ namespace helpbuild {
 // NUL character, leading and trailing blanks removed, "\" turned into "/";
 // then, for each part of the path that does not exist exactly, a directory
 // entry that differs from it only in letter case (the first one found) is
-// used instead. A name that matches nothing comes back unresolved, so that a
-// new file is created under the name as built.
+// used instead. From the first part that matches nothing on, the path stays
+// as built, so that a new file is created under its name as built in the
+// folders matched before it.
 //   HostPath("  data\\Example.FMT  ") -> "data/example.fmt" (when that exists)
+//   HostPath("OUT/New.pmt") -> "out/New.pmt" (folder "out", no such file)
 std::string HostPath(std::string_view name);
 
 // Whether a file (not a directory) of the name exists, after HostPath.

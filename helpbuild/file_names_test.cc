@@ -60,7 +60,11 @@ TEST_F(FileNamesTest, HostPathTrimsCutsAndMatchesCase) {
       {(dir_ / "SUB" / "example.fmt").string(), (dir_ / "Sub" / "Example.Fmt").string()},
       // Nothing matches: the name as built, for creating a new file.
       {"New\\File.ind", "New/File.ind"},
-      {"sub\\new.ind", "sub/new.ind"},
+      // The folders that exist are matched; the new last part stays as built.
+      {"sub\\new.ind", "Sub/new.ind"},
+      {"SUB/New.IND", "Sub/New.IND"},
+      {"./SUB/new/x.ind", "./Sub/new/x.ind"},
+      {(dir_ / "SUB" / "New.pmt").string(), (dir_ / "Sub" / "New.pmt").string()},
       {"   ", ""},
   };
   for (const Case& c : kCases) EXPECT_EQ(c.want, HostPath(c.name)) << '"' << c.name << '"';

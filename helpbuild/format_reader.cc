@@ -12,10 +12,6 @@
 namespace helpbuild {
 namespace {
 
-// A repeat block outside the reader's table: the repeat level has room for
-// ten levels, and a pass count must reach 1 for its block to close.
-constexpr int kRepeatBlockFault = 161;
-
 // The five reads that may meet a directive or start an entry.
 enum class Read {
   kEntry,             // at the start and after every variable
@@ -192,7 +188,7 @@ bool FormatFile::ReadLine(std::string& line80) {
   return true;
 }
 
-LoopEnd RunFormatReader(FormatFile& format, LoopContext& ctx) {
+void RunFormatReader(FormatFile& format, LoopContext& ctx) {
   RepeatState repeat;
   HelpRecords help(ctx.help_file, ctx.screen);
   VariableEntry entry;
@@ -205,7 +201,7 @@ LoopEnd RunFormatReader(FormatFile& format, LoopContext& ctx) {
   std::string line;
   while (true) {
     const FormatFile::Position line_start = format.Tell();
-    if (!format.ReadLine(line)) return LoopEnd::kNormal;
+    if (!format.ReadLine(line)) return;
     if (Skips(read, line)) continue;
     switch (Recognised(read, line)) {
       case LineKind::kTimeDate:
@@ -232,7 +228,7 @@ LoopEnd RunFormatReader(FormatFile& format, LoopContext& ctx) {
                   ctx.counts);
     WriteVariable(entry, variable_number, line_start.offset, help,
                   ctx.prompt_file, ctx.index);
-    if (variable_number == kVariableLimit) return LoopEnd::kNormal;
+    if (variable_number == kVariableLimit) return;
     ++variable_number;
     read = Read::kEntry;
   }

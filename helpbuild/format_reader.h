@@ -86,17 +86,16 @@ struct RepeatState {
 // values, the largest line (set to 0 first), the label flag and the first
 // non-label variable.
 //
-// Returns LoopEnd::kNormal when the file ends between entries or after the
-// 100,000th variable; never kSilent, since every failed read is a failure
-// report here. Throws FailureReport (unit 22, the format file's path
-// and the line number of the failed read, trace "QLND"):
+// Returns when the file ends between entries or after the 100,000th
+// variable. Throws FailureReport (unit 22, the format file's path and the
+// line number of the failed read, trace "QLND"):
 //   24  the file ends inside a variable entry (help lines or numbers line);
 //   64  a numbers-line field or a "#TIMEDATE" field is no number;
 //   161 a repeat block beyond the reader's table: a tenth nested block
 //       (repeat level above 10), a repeat count below 1, or a "#LOOP" line
 //       with no open block.
 // Prompt and help records written before the failure stay written.
-LoopEnd RunFormatReader(FormatFile& format, LoopContext& ctx);
+void RunFormatReader(FormatFile& format, LoopContext& ctx);
 
 }  // namespace helpbuild
 

@@ -69,7 +69,7 @@ TEST(FormatFile, OnlyACrBeforeTheLfIsDropped) {
 
 TEST(ReadLoop, OneEntryThenNormalEnd) {
   LoopRun run;
-  EXPECT_EQ(LoopEnd::kNormal, run.Read(Entry("V1 -First", {"help"}, kNums)));
+  EXPECT_NO_THROW(run.Read(Entry("V1 -First", {"help"}, kNums)));
   EXPECT_EQ(Names({"v1             -First"}), run.Names());
   EXPECT_EQ(1, run.index[0].pointer);
 }
@@ -99,7 +99,7 @@ TEST(ReadLoop, SkippedLinesAndVariableLinesByRead) {
   };
   for (const Case& c : kCases) {
     LoopRun run;
-    EXPECT_EQ(LoopEnd::kNormal, run.Read(c.format)) << c.what;
+    EXPECT_NO_THROW(run.Read(c.format)) << c.what;
     EXPECT_EQ(c.want, run.Names()) << c.what;
   }
 }
@@ -274,9 +274,8 @@ TEST(ReadLoop, LabelKeepsTheRawLine) {
 TEST(ReadLoop, VariableLimitEndsWithoutFurtherRead) {
   LoopRun run;
   // The line after the limit would fail as an entry without numbers line.
-  EXPECT_EQ(LoopEnd::kNormal,
-            run.Read("#REPEAT 100001\n" + Entry("V", {}, Numbers(1, 1, 8)) +
-                     "#LOOP\nBROKEN\n"));
+  EXPECT_NO_THROW(run.Read("#REPEAT 100001\n" + Entry("V", {}, Numbers(1, 1, 8)) +
+                           "#LOOP\nBROKEN\n"));
   EXPECT_EQ(100000u, run.index.size());
 }
 
@@ -346,7 +345,7 @@ TEST(ReadLoop, NineNestedBlocksStayWithinTheTable) {
   for (int i = 0; i < 9; ++i) format += "#REPEAT 1\n";
   format += Entry("DEEP", {}, kNums);
   for (int i = 0; i < 9; ++i) format += "#LOOP\n";
-  EXPECT_EQ(LoopEnd::kNormal, run.Read(format));
+  EXPECT_NO_THROW(run.Read(format));
   EXPECT_EQ(Names({"DEEP(1,1)"}), run.Names());
 }
 

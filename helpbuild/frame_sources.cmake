@@ -5,6 +5,7 @@ set(FRAME_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/failure_report.cc
   ${CMAKE_CURRENT_LIST_DIR}/fake_console.cc
   ${CMAKE_CURRENT_LIST_DIR}/file_names.cc
+  ${CMAKE_CURRENT_LIST_DIR}/key_decoder.cc
   ${CMAKE_CURRENT_LIST_DIR}/record_file.cc
   ${CMAKE_CURRENT_LIST_DIR}/screen.cc
   ${CMAKE_CURRENT_LIST_DIR}/settings_files.cc

@@ -11,10 +11,6 @@ namespace {
 
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 bool IsSign(char ch) { return ch == '+' || ch == '-'; }
-bool IsExponentLetter(char ch) {
-  return ch == 'E' || ch == 'e' || ch == 'D' || ch == 'd' || ch == 'Q' ||
-         ch == 'q';
-}
 
 // The field without its blanks.
 std::string Squeezed(std::string_view field) {
@@ -36,36 +32,21 @@ bool ReadRealField(std::string_view field, int decimals, float& value) {
     value = 0.0f;
     return true;
   }
-  std::string digits;
   bool point = false;
+  bool digit = false;
   for (; i < text.size(); ++i) {
     const char ch = text[i];
     if (IsDigit(ch)) {
-      digits += ch;
+      digit = true;
     } else if (ch == '.' && !point) {
       point = true;
-      digits += ch;
     } else {
-      break;
+      return false;
     }
+    number += ch;
   }
-  if (digits.find_first_of("0123456789") == std::string::npos) return false;
-  int64_t exponent = 0;
-  if (i < text.size()) {
-    if (IsExponentLetter(text[i])) ++i;
-    else if (!IsSign(text[i])) return false;
-    bool negative = false;
-    if (i < text.size() && IsSign(text[i])) negative = text[i++] == '-';
-    if (i == text.size()) return false;
-    for (; i < text.size(); ++i) {
-      if (!IsDigit(text[i])) return false;
-      // Past a thousand the value is zero or out of range either way.
-      if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');
-    }
-    if (negative) exponent = -exponent;
-  }
-  if (!point) exponent -= decimals;
-  number += digits + "e" + std::to_string(exponent);
+  if (!digit) return false;
+  if (!point) number += "e-" + std::to_string(decimals);
   errno = 0;
   const float result = std::strtof(number.c_str(), nullptr);
   // Overflow is an error; an underflow keeps the (subnormal or zero) result.

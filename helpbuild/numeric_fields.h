@@ -11,16 +11,16 @@ namespace helpbuild {
 
 // Integer input fields are read by ReadIntegerField (text_fields.h).
 
-// Reads a real input field with `decimals` implied decimals. Blanks anywhere
-// in it are ignored; an all-blank field (or only a sign) reads as 0. A field
-// without a decimal point takes its last `decimals` digits as decimals. An
-// exponent may follow the digits: a letter E, D or Q (either case) with an
-// optional sign, or a sign directly after the digits. The decimal value is
-// rounded once to single precision. Returns false for any other character, a
-// field without a digit before its exponent, or a value beyond the float range.
+// Reads a real input field with `decimals` implied decimals: blanks, one sign
+// before the digits, digits and at most one decimal point. Blanks anywhere in
+// it are ignored; an all-blank field (or only a sign) reads as 0. A field
+// without a decimal point takes its last `decimals` digits as decimals. The
+// decimal value is rounded once to single precision. Returns false for any
+// other character (an exponent letter or a sign after a digit included), a
+// second point, or a point without a digit.
 //   ReadRealField("  12345 ", 3) -> 12.345f     ReadRealField("  12.5  ", 3) -> 12.5f
-//   ReadRealField("-1      ", 3) -> -0.001f     ReadRealField("1.5E2   ", 3) -> 150.0f
-//   ReadRealField("15E2    ", 3) -> 1.5f        ReadRealField("1.2.3   ", 3) -> false
+//   ReadRealField("-1      ", 3) -> -0.001f     ReadRealField("1.5E2   ", 3) -> false
+//   ReadRealField("12-5    ", 3) -> false       ReadRealField("1.2.3   ", 3) -> false
 bool ReadRealField(std::string_view field, int decimals, float& value);
 
 // `value` right-justified in `width` columns; asterisks over the whole field

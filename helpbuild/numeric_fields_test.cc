@@ -14,10 +14,9 @@ TEST(ReadRealField, ValuesWithThreeImpliedDecimals) {
   const Case kCases[] = {
       {"   12345", 12.345f},  {"    12.5", 12.5f},   {"-1      ", -0.001f},
       {"        ", 0.0f},     {"1 2 3 4 ", 1.234f},  {"   100.0", 100.0f},
-      {"1.5E2   ", 150.0f},   {"15E2    ", 1.5f},    {"1.5e-1  ", 0.15f},
-      {"1.5D+1  ", 15.0f},    {"1.5-1   ", 0.15f},   {"2.5+1   ", 25.0f},
       {"    .5  ", 0.5f},     {"-       ", 0.0f},    {"   -0.1 ", -0.1f},
-      {"99999999", 99999.999f}, {"  0.1   ", 0.1f},
+      {"99999999", 99999.999f}, {"  0.1   ", 0.1f},  {"+  15   ", 0.015f},
+      {"- 1 .5  ", -1.5f},    {"    5.  ", 5.0f},
   };
   for (const Case& c : kCases) {
     float value = -1.0f;
@@ -27,9 +26,13 @@ TEST(ReadRealField, ValuesWithThreeImpliedDecimals) {
 }
 
 TEST(ReadRealField, NoNumber) {
+  // Exponents are no part of a real field: a typo such as 12-5 would
+  // otherwise pass as 1.2e-7.
   for (const char* field : {"1.2.3   ", "  abc   ", "1E      ", "1E+     ",
                             "   .    ", "1,5     ", "1.5E2.1 ", "1E99    ",
-                            "E5      ", "  1\t    "}) {
+                            "E5      ", "  1\t    ", "1.5E2   ", "15E2    ",
+                            "1.5e-1  ", "1.5D+1  ", "12-5    ", "2.5+1   ",
+                            "3-      ", "--1     ", "+-1     ", "1Q2     "}) {
     float value = 7.0f;
     EXPECT_FALSE(ReadRealField(field, 3, value)) << '"' << field << '"';
     EXPECT_EQ(7.0f, value) << '"' << field << '"';

@@ -148,9 +148,9 @@ void ShowErrorBox(Screen& screen, const std::vector<std::string>& messages) {
   do {
     screen.GETCHAR(key, done);
   } while (key != kEnterKey);
-  const ColourPair pair1 = screen.colour_pairs()[0];
-  screen.CLS(kBoxTopRow, w.left, w.bottom - 1, w.right, pair1.foreground,
-             pair1.background);
+  const ColourPair pair = screen.screen_pair();
+  screen.CLS(kBoxTopRow, w.left, w.bottom - 1, w.right, pair.foreground,
+             pair.background);
 }
 
 void PlaceAndCheck(VariableEntry& entry, int32_t variable_number,
@@ -159,10 +159,10 @@ void PlaceAndCheck(VariableEntry& entry, int32_t variable_number,
   PlaceVariable(entry, variable_number, repeat, screen.max_column(), last_line,
                 counts);
   const ScreenWindow& w = screen.window();
-  const ColourPair pair1 = screen.colour_pairs()[0];
+  const ColourPair pair = screen.screen_pair();
   for (const StatusRow& row : StatusRows(entry, variable_number, repeat)) {
     screen.PUTSTR(row.row, 1, row.text, w.right - w.left + 1,
-                  pair1.foreground, pair1.background);
+                  pair.foreground, pair.background);
   }
   ShowErrorBox(screen, CheckMessages(entry.numbers, screen.max_column()));
   if (entry.numbers.screen_line > counts.largest_line) {

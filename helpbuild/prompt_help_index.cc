@@ -1,6 +1,7 @@
 // The prompt, help and index files of the data-file editor.
 #include "prompt_help_index.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -32,12 +33,36 @@ std::string Fit(const std::string& text, size_t length) {
   return out;
 }
 
+// An index name as two 64-bit numbers whose order is that of its 16 bytes
+// compared as unsigned codes, with the place of its entry before the sort.
+struct SortKey {
+  uint64_t high = 0;  // bytes 0-7, the first one most significant
+  uint64_t low = 0;   // bytes 8-15
+  int32_t position = 0;
+  bool operator<(const SortKey& other) const {
+    return high != other.high ? high < other.high : low < other.low;
+  }
+};
+
+SortKey KeyOf(const IndexEntry& entry, int32_t position) {
+  unsigned char bytes[kIndexNameLength] = {};
+  std::memcpy(bytes, entry.name.data(),
+              std::min<size_t>(entry.name.size(), kIndexNameLength));
+  SortKey key;
+  for (int b = 0; b < 8; ++b) {
+    key.high = key.high << 8 | bytes[b];
+    key.low = key.low << 8 | bytes[8 + b];
+  }
+  key.position = position;
+  return key;
+}
+
 // One row of the sort's progress, as a text of 256 characters.
 void SortRow(Screen& screen, int32_t row, const std::string& text) {
   const ScreenWindow& w = screen.window();
-  const ColourPair pair2 = screen.colour_pairs()[1];
+  const ColourPair pair = screen.box_pair();
   screen.PUTSTR(row, 1, Fit(text, kMessageLineLength), w.right - w.left + 1,
-                pair2.foreground, pair2.background);
+                pair.foreground, pair.background);
 }
 
 }  // namespace
@@ -77,22 +102,41 @@ void WriteVariable(const VariableEntry& entry, int32_t number,
 
 void SORT(std::vector<IndexEntry>& index, int32_t n, Screen& screen) {
   const int32_t bottom = screen.window().bottom;
-  // std::string compares through memcmp: unsigned bytes, first difference
-  // deciding.
+  // The sort runs on keys that compare as the names' 16 unsigned bytes do
+  // (the first difference deciding), so it makes exactly the exchanges that
+  // comparing the names would make; equal names are never exchanged.
+  std::vector<SortKey> keys(static_cast<size_t>(std::max<int32_t>(n, 0)));
+  for (int32_t i = 0; i < n; ++i) keys[i] = KeyOf(index[i], i);
+  // The passes with gap 1 end only when no neighbours are out of order: the
+  // result is sorted. When no two names are equal there is only one sorted
+  // order, so a quicker sort gives the same result; only equal names need
+  // the passes themselves, which decide their order.
+  std::vector<SortKey> quick = keys;
+  std::sort(quick.begin(), quick.end());
+  const bool all_distinct =
+      std::adjacent_find(quick.begin(), quick.end(), [](const SortKey& a, const SortKey& b) {
+        return a.high == b.high && a.low == b.low;
+      }) == quick.end();
+  if (all_distinct) keys = std::move(quick);
   for (int32_t gap = n / 2; gap > 0; gap /= 2) {
     SortRow(screen, bottom - 4, "SORTING...");
     SortRow(screen, bottom - 3,
             " Sorting Index File..." + FormatInteger(gap, 12));
+    if (all_distinct) continue;
     bool swapped;
     do {
       swapped = false;
       for (int32_t i = 0; i + gap < n; ++i) {
-        if (index[i].name.compare(index[i + gap].name) > 0) {
-          std::swap(index[i], index[i + gap]);
+        if (keys[i + gap] < keys[i]) {
+          std::swap(keys[i], keys[i + gap]);
           swapped = true;
         }
       }
     } while (swapped);
+  }
+  std::vector<IndexEntry> sorted(index.begin(), index.begin() + keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    index[i] = std::move(sorted[keys[i].position]);
   }
   SortRow(screen, bottom - 4, "");
   SortRow(screen, bottom - 3, "Sorted.....");
@@ -110,10 +154,12 @@ std::string ClosingIndexRecord() {
 
 void WriteIndex(RecordFile& index_file, const std::vector<IndexEntry>& index,
                 int32_t n) {
-  for (int32_t k = 1; k <= n; ++k) {
-    index_file.Write(k, EncodeIndexRecord(index[k - 1]));
-  }
-  index_file.Write(n + 1, ClosingIndexRecord());
+  // Records 1..n + 1 follow one another: one write puts them all in place.
+  std::string records;
+  records.reserve(static_cast<size_t>(n + 1) * kIndexRecordBytes);
+  for (int32_t k = 1; k <= n; ++k) records += EncodeIndexRecord(index[k - 1]);
+  records += ClosingIndexRecord();
+  index_file.WriteRecords(1, records);
 }
 
 }  // namespace helpbuild

@@ -150,6 +150,54 @@ TEST_F(SortTest, ManyNamesEndSortedWithTheirPointers) {
   }
 }
 
+// The gap passes done literally on the names: the order SORT must give,
+// equal names included.
+std::vector<int32_t> GapPassOrder(std::vector<IndexEntry> index) {
+  const size_t n = index.size();
+  for (size_t gap = n / 2; gap > 0; gap /= 2) {
+    bool swapped;
+    do {
+      swapped = false;
+      for (size_t i = 0; i + gap < n; ++i) {
+        if (index[i].name > index[i + gap].name) {
+          std::swap(index[i], index[i + gap]);
+          swapped = true;
+        }
+      }
+    } while (swapped);
+  }
+  std::vector<int32_t> pointers;
+  for (const IndexEntry& e : index) pointers.push_back(e.pointer);
+  return pointers;
+}
+
+TEST_F(SortTest, SameOrderAsTheGapPassesWithAndWithoutEqualNames) {
+  struct Case {
+    const char* what;
+    int count;
+    unsigned values;  // names drawn from this many values; 0: all distinct
+  };
+  const Case kCases[] = {{"many equal names", 3000, 300},
+                         {"a few equal names", 3000, 2900},
+                         {"all distinct", 3000, 0},
+                         {"two entries, equal", 2, 1}};
+  std::mt19937 random(11);
+  for (const Case& c : kCases) {
+    std::vector<std::string> names;
+    for (int i = 0; i < c.count; ++i) {
+      const unsigned v = c.values == 0 ? static_cast<unsigned>(i) : random() % c.values;
+      std::string name = "N";
+      name += std::to_string(v * 7919u % 100003u);
+      names.push_back(name);
+    }
+    if (c.values == 0) std::shuffle(names.begin(), names.end(), random);
+    std::vector<IndexEntry> index = Entries(names);
+    const std::vector<int32_t> want = GapPassOrder(index);
+    SORT(index, static_cast<int32_t>(index.size()), screen);
+    EXPECT_EQ(want, Pointers(index)) << c.what;
+  }
+}
+
 class IndexFileTest : public ::testing::Test {
  protected:
   IndexFileTest()

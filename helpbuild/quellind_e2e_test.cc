@@ -246,6 +246,11 @@ TEST_F(QuellindEndToEnd, FailureReportsLeaveDriverAndIndexAsTheyWere) {
        "input conversion error, unit 22, file %s, line 4"},
       {"a repeat count below 1", "#REPEAT 0\r\n", 161,
        "repeat count below 1, unit 22, file %s, line 1"},
+      // A real field holds a sign, digits and one point, no exponent.
+      {"an exponent in a real field", "NAME -x\r\nEOD\r\n    15E2", 64,
+       "input conversion error, unit 22, file %s, line 3"},
+      {"a sign after the digits of a real field", "NAME -x\r\nEOD\r\n       0    12-5", 64,
+       "input conversion error, unit 22, file %s, line 3"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -304,45 +309,40 @@ bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+// Waits until `done` holds, at most two minutes.
+template <typename Done>
+bool WaitFor(Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return done();
+}
+
 TEST_F(QuellindEndToEnd, EnterPressedAtEachErrorBoxInATerminal) {
   if (std::system("command -v tmux >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "tmux is not installed";
   }
   TmuxRun tmux(dir_);
   ASSERT_TRUE(tmux.Start());
-  using Clock = std::chrono::steady_clock;
   struct Box {
     const char* variable_row;
     const char* header;
   };
   const Box kBoxes[] = {{"Variable      17", "Found    6 errors with this variable"},
                         {"Variable      18", "Found    1 errors with this variable"}};
+  // One Enter per box, pressed once the box shows.
   for (const Box& box : kBoxes) {
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    bool shown = false;
-    while (Clock::now() < deadline) {
+    ASSERT_TRUE(WaitFor([&] {
       const std::string screen = tmux.Screen();
-      if (Contains(screen, box.variable_row) && Contains(screen, box.header) &&
-          Contains(screen, "Press <Enter> to continue")) {
-        shown = true;
-        // Press Enter until the box is gone (a key typed before the program
-        // waits for it may reach it as a line feed, which it ignores).
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        tmux.Enter();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        continue;
-      }
-      if (shown) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_TRUE(shown) << "no error box for " << box.variable_row << ":\n"
-                       << tmux.Screen();
+      return Contains(screen, box.variable_row) && Contains(screen, box.header) &&
+             Contains(screen, "Press <Enter> to continue");
+    })) << "no error box for " << box.variable_row << ":\n" << tmux.Screen();
+    tmux.Enter();
   }
-  const auto deadline = Clock::now() + std::chrono::seconds(10);
-  while (!fs::exists(dir_ / "run.status") && Clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(WaitFor([this] { return Read("run.status").ends_with("\n"); }))
+      << tmux.Screen();
   ASSERT_EQ("0\n", Read("run.status"));
   ExpectLongRunFiles();
   EXPECT_EQ("", Read("run.err"));

@@ -1,9 +1,12 @@
 // The builder in a real terminal: a tmux pane of 80 x 25. What a user sees
-// (title, file rows, the error box), keys typed into the pane, and the
-// terminal settings after the run, also when it is interrupted while it
-// waits for a key.
+// (title, file rows, the error box), keys typed into the pane, also ahead of
+// the box that takes them, and the terminal after the run: its settings and
+// its colours, also when the run is interrupted or stopped while it waits
+// for a key. Every wait is for a condition, with a generous deadline.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +22,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr auto kDeadline = std::chrono::seconds(120);
 
 std::string Read(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -37,6 +42,41 @@ std::string Output(const std::string& command) {
     ::pclose(pipe);
   }
   return out;
+}
+
+// Waits until `done` holds, at most kDeadline.
+template <typename Done>
+bool WaitFor(Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return done();
+}
+
+// Whether the text at `at` of a pane captured with its escape sequences
+// stands in the terminal's default colours: the colour changes before it
+// are followed through.
+bool DefaultColoursAt(const std::string& capture, size_t at) {
+  bool fg_default = true;
+  bool bg_default = true;
+  // Each "ESC [ params m" before `at`.
+  for (size_t start = capture.find("\x1b["); start < at;
+       start = capture.find("\x1b[", start + 1)) {
+    const size_t end = capture.find_first_not_of("0123456789;", start + 2);
+    if (end == std::string::npos || capture[end] != 'm') continue;
+    std::istringstream params(capture.substr(start + 2, end - start - 2));
+    for (std::string p; std::getline(params, p, ';');) {
+      const int code = p.empty() ? 0 : std::stoi(p);
+      if (code == 0) fg_default = bg_default = true;
+      if (code == 39) fg_default = true;
+      if (code == 49) bg_default = true;
+      if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97)) fg_default = false;
+      if ((code >= 40 && code <= 47) || (code >= 100 && code <= 107)) bg_default = false;
+    }
+  }
+  return fg_default && bg_default;
 }
 
 class QuellindTmuxTest : public ::testing::Test {
@@ -60,15 +100,21 @@ class QuellindTmuxTest : public ::testing::Test {
           "  10000   50000   0   0   0   5  10   8   3   0\r\n"
           "TMIN - Minimum temperature\r\nEOD\r\n"
           "  50000   10000   0   0   0   6  10   8   3   0\r\n");
+    // After the run the script shows the marker END once the test asks for
+    // it, so that the screen of the run can be read first.
     Write("run.sh",
           "cd \"$(dirname \"$0\")\"\n"
-          // Ctrl-C reaches the whole foreground group: the script carries on.
-          "trap : INT\n"
+          // Ctrl-C and Ctrl-\ reach the whole foreground group: the script
+          // carries on.
+          "trap : INT QUIT\n"
           "stty -g > before.stty\n"
           "sh -c 'echo $$ > quellind.pid; exec \"$0\" demo' '" QUELLIND_EXE "'\n"
           "echo $? > status.txt\n"
           "stty -g > after.stty\n"
           "echo > ended\n"
+          "while [ ! -e show ]; do sleep 0.02; done\n"
+          "echo END\n"
+          "echo > shown\n"
           "sleep 60\n");
   }
   void TearDown() override {
@@ -83,8 +129,22 @@ class QuellindTmuxTest : public ::testing::Test {
     return Output("env -u TMUX tmux -L " + socket_ + " -f '" + (dir_ / "tmux.conf").string() +
                   "' " + args + " 2>/dev/null");
   }
-  void Start() {
-    Tmux("new-session -d -x 80 -y 25 -s t \"sh '" + (dir_ / "run.sh").string() + "'\"");
+  // Runs the script in a new pane; with `shell`, types it into an
+  // interactive shell, whose job control handles Ctrl-Z (without line
+  // editing, which would put the terminal in a raw mode of its own).
+  void Start(bool shell = false) {
+    Tmux("kill-server");
+    for (const char* name : {"ended", "after.stty", "before.stty", "status.txt",
+                             "quellind.pid", "show", "shown"}) {
+      fs::remove(dir_ / name);
+    }
+    const std::string script = "sh '" + (dir_ / "run.sh").string() + "'";
+    if (shell) {
+      Tmux("new-session -d -x 80 -y 25 -s t 'env PS1=\"$ \" bash --norc --noprofile --noediting -i'");
+      Tmux("send-keys -t t \"" + script + "\" Enter");
+    } else {
+      Tmux("new-session -d -x 80 -y 25 -s t \"" + script + "\"");
+    }
   }
   std::vector<std::string> Rows() {
     std::vector<std::string> rows;
@@ -93,26 +153,42 @@ class QuellindTmuxTest : public ::testing::Test {
     rows.resize(25);
     return rows;
   }
-  // Waits up to 10 s until `done` holds.
-  template <typename Done>
-  bool WaitFor(Done done) {
-    for (int i = 0; i < 200; ++i) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-  bool BoxShown() {
-    return Rows()[18].find("|Press <Enter> to continue") == 0;
-  }
+  bool BoxShown() { return Rows()[18].find("|Press <Enter> to continue") == 0; }
   bool Ended() { return fs::exists(dir_ / "ended"); }
+  std::string Tty() {
+    const std::string tty = Tmux("display -p -t t '#{pane_tty}'");
+    return tty.substr(0, tty.find('\n'));
+  }
   // Whether the pane's terminal is in raw mode without echo.
   bool PaneIsRaw() {
-    const std::string tty = Tmux("display -p -t t '#{pane_tty}'");
-    const std::string settings =
-        Output("stty -a -F " + tty.substr(0, tty.find('\n')) + " 2>/dev/null");
+    const std::string settings = Output("stty -a -F " + Tty() + " 2>/dev/null");
     return settings.find("-icanon") != std::string::npos &&
            settings.find("-echo ") != std::string::npos;
+  }
+  // Whether keys typed into the pane still wait to be read.
+  bool KeysPending() {
+    const int fd = ::open(Tty().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    int pending = 0;
+    if (fd >= 0) {
+      ::ioctl(fd, FIONREAD, &pending);
+      ::close(fd);
+    }
+    return pending > 0;
+  }
+  pid_t QuellindPid() { return std::stoi(Read(dir_ / "quellind.pid")); }
+  // Whether the process is stopped (state T in /proc).
+  static bool Stopped(pid_t pid) {
+    const std::string stat = Read("/proc/" + std::to_string(pid) + "/stat");
+    const size_t paren = stat.rfind(')');
+    return paren != std::string::npos && stat.size() > paren + 2 && stat[paren + 2] == 'T';
+  }
+  // Lets the script show END; whether it stands in the default colours.
+  bool EndMarkerInDefaultColours() {
+    Write("show", "");
+    if (!WaitFor([this] { return fs::exists(dir_ / "shown"); })) return false;
+    const std::string capture = Tmux("capture-pane -e -p -t t");
+    const size_t at = capture.rfind("END");
+    return at != std::string::npos && DefaultColoursAt(capture, at);
   }
 
   fs::path dir_;
@@ -134,7 +210,7 @@ TEST_F(QuellindTmuxTest, ShowsRunAndLeavesTerminalAsItWas) {
 
   // Cursor and function keys do not end the wait; Enter does.
   Tmux("send-keys -t t Up F5 x");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(WaitFor([this] { return !KeysPending(); }));
   EXPECT_TRUE(BoxShown());
   EXPECT_FALSE(Ended());
   Tmux("send-keys -t t Enter");
@@ -148,6 +224,29 @@ TEST_F(QuellindTmuxTest, ShowsRunAndLeavesTerminalAsItWas) {
   EXPECT_EQ(" Reading FORMAT file:demo.fmt", rows[0].substr(0, 29));
   EXPECT_EQ("Sorted.....", rows[21]);
   EXPECT_EQ(" Prompt and Help files Created Normally", rows[22]);
+  EXPECT_TRUE(EndMarkerInDefaultColours());
+}
+
+// An Enter typed while the builder works between two error boxes is not
+// lost: it answers the second box.
+TEST_F(QuellindTmuxTest, EnterTypedAheadAnswersTheNextBox) {
+  std::string format =
+      "BAD1 - min above max\r\nEOD\r\n  50000   10000   0   0   0   5  10   8   3   0\r\n";
+  for (int k = 0; k < 60000; ++k) {
+    format += "GOOD -x\r\nEOD\r\n       0       0   0   0   0   1   1   5   1   0\r\n";
+  }
+  format += "BAD2 - min above max\r\nEOD\r\n  50000   10000   0   0   0   5  10   8   3   0\r\n";
+  Write("demo.fmt", format);
+  Start();
+  ASSERT_TRUE(WaitFor([this] { return BoxShown(); })) << "no error box";
+  // Two presses, as a user who answers the first box and, seeing the run go
+  // on, the one to come.
+  Tmux("send-keys -t t Enter");
+  Tmux("send-keys -t t Enter");
+  ASSERT_TRUE(WaitFor([this] { return Ended(); })) << "the second box still waits";
+  EXPECT_EQ("0\n", Read(dir_ / "status.txt"));
+  EXPECT_EQ(60002u * 528, fs::file_size(dir_ / "demo.pmt"));
+  EXPECT_EQ(Read(dir_ / "before.stty"), Read(dir_ / "after.stty"));
 }
 
 TEST_F(QuellindTmuxTest, SignalsWhileWaitingForAKeyRestoreTheTerminal) {
@@ -155,25 +254,60 @@ TEST_F(QuellindTmuxTest, SignalsWhileWaitingForAKeyRestoreTheTerminal) {
     const char* how;
     std::string status;
   };
-  const Case kCases[] = {{"ctrl-c", "130\n"}, {"sigterm", "143\n"}};
+  const Case kCases[] = {{"ctrl-c", "130\n"},
+                         {"ctrl-backslash", "131\n"},
+                         {"sigterm", "143\n"},
+                         {"sighup", "129\n"}};
   for (const Case& c : kCases) {
-    Tmux("kill-server");
-    for (const char* name : {"ended", "after.stty", "before.stty", "status.txt", "quellind.pid"}) {
-      fs::remove(dir_ / name);
-    }
+    SCOPED_TRACE(c.how);
     Start();
-    ASSERT_TRUE(WaitFor([this] { return BoxShown(); })) << c.how;
-    EXPECT_TRUE(PaneIsRaw()) << c.how;
-    if (std::string(c.how) == "ctrl-c") {
+    ASSERT_TRUE(WaitFor([this] { return BoxShown(); }));
+    EXPECT_TRUE(PaneIsRaw());
+    const std::string how = c.how;
+    if (how == "ctrl-c") {
       Tmux("send-keys -t t C-c");
+    } else if (how == "ctrl-backslash") {
+      Tmux("send-keys -t t 'C-\\'");
     } else {
-      ::kill(std::stoi(Read(dir_ / "quellind.pid")), SIGTERM);
+      ::kill(QuellindPid(), how == "sigterm" ? SIGTERM : SIGHUP);
     }
-    ASSERT_TRUE(WaitFor([this] { return Ended(); })) << c.how;
-    EXPECT_EQ(c.status, Read(dir_ / "status.txt")) << c.how;
-    EXPECT_EQ(Read(dir_ / "before.stty"), Read(dir_ / "after.stty")) << c.how;
-    EXPECT_FALSE(PaneIsRaw()) << c.how;
+    ASSERT_TRUE(WaitFor([this] { return Ended(); }));
+    EXPECT_EQ(c.status, Read(dir_ / "status.txt"));
+    EXPECT_EQ(Read(dir_ / "before.stty"), Read(dir_ / "after.stty"));
+    EXPECT_FALSE(PaneIsRaw());
+    EXPECT_TRUE(EndMarkerInDefaultColours());
   }
+}
+
+// Ctrl-Z gives the shell its terminal back (modes and colours); "fg" brings
+// back raw mode, so that Enter answers the box.
+TEST_F(QuellindTmuxTest, CtrlZRestoresTheTerminalUntilTheRunGoesOn) {
+  if (std::system("command -v bash >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "bash is not installed";
+  }
+  Start(/*shell=*/true);
+  ASSERT_TRUE(WaitFor([this] { return BoxShown(); })) << "no error box";
+  ASSERT_TRUE(WaitFor([this] { return PaneIsRaw(); }));
+  const pid_t pid = QuellindPid();
+  Tmux("send-keys -t t C-z");
+  // Once the builder has stopped, what the shell writes shows in its own
+  // colours.
+  ASSERT_TRUE(WaitFor([pid] { return Stopped(pid); }));
+  EXPECT_FALSE(PaneIsRaw());
+  Tmux("send-keys -t t 'echo MARKED' Enter");
+  ASSERT_TRUE(WaitFor([this] {
+    return Tmux("capture-pane -p -t t").find("\nMARKED") != std::string::npos;
+  }));
+  const std::string capture = Tmux("capture-pane -e -p -t t");
+  EXPECT_TRUE(DefaultColoursAt(capture, capture.rfind("MARKED"))) << capture;
+
+  Tmux("send-keys -t t fg Enter");
+  ASSERT_TRUE(WaitFor([pid] { return !Stopped(pid); }));
+  ASSERT_TRUE(WaitFor([this] { return PaneIsRaw(); }));
+  Tmux("send-keys -t t Enter");
+  ASSERT_TRUE(WaitFor([this] { return Ended(); })) << "the box still waits";
+  EXPECT_EQ("0\n", Read(dir_ / "status.txt"));
+  EXPECT_EQ(Read(dir_ / "before.stty"), Read(dir_ / "after.stty"));
 }
 
 }  // namespace

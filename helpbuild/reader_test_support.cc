@@ -55,22 +55,29 @@ LoopRun::~LoopRun() {
   std::filesystem::remove_all(dir, ec);
 }
 
-LoopEnd LoopRun::Read(const std::string& format_text) {
+void LoopRun::Read(const std::string& format_text) {
   if (!prompt_file.is_open()) prompt_file.Open("test.prm", kPromptRecordBytes, 23);
   if (!help_file.is_open()) help_file.Open("test.hlp", kHelpRecordBytes, 25);
   FormatFile format(format_text, "test.fmt");
   LoopContext ctx{screen, fields, counts, prompt_file, help_file, index};
-  const LoopEnd end = RunFormatReader(format, ctx);
-  return end;
+  // The records written, also before a failure, are put in place for the
+  // test to read.
+  try {
+    RunFormatReader(format, ctx);
+  } catch (...) {
+    prompt_file.Flush();
+    help_file.Flush();
+    throw;
+  }
+  prompt_file.Flush();
+  help_file.Flush();
 }
 
 std::string LoopRun::PromptRecord(int k) const {
-  std::fflush(nullptr);
   return ReadRecord(dir / "test.prm", kPromptRecordBytes, k);
 }
 
 std::string LoopRun::HelpRecord(int r) const {
-  std::fflush(nullptr);
   return ReadRecord(dir / "test.hlp", kHelpRecordBytes, r);
 }
 

@@ -38,7 +38,7 @@ class LoopRun {
 
   // Runs the read loop over `format_text` (file "test.fmt"). Throws what
   // the loop throws.
-  LoopEnd Read(const std::string& format_text);
+  void Read(const std::string& format_text);
 
   // Bytes of record k (1-based) of the prompt or help file as written.
   std::string PromptRecord(int k) const;

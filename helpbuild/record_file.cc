@@ -1,31 +1,42 @@
 // Direct-access files of fixed-length records, written in place.
 #include "record_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
 #include "failure_report.h"
 
 namespace helpbuild {
+
 namespace {
 
-constexpr int kOpenFailure = 9;         // file not found or not creatable
-constexpr int kWriteFailure = 38;       // error during write
+// Records held back before they are put in place together.
+constexpr size_t kPendingBytes = 1 << 20;
 
 }  // namespace
 
 RecordFile::~RecordFile() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (fd_ < 0) return;
+  // Reached without Close only when the run ends with a failure report:
+  // the records written so far stay, as far as they can be put in place.
+  try {
+    Flush();
+  } catch (const FailureReport&) {
+  }
+  ::close(fd_);
 }
 
 void RecordFile::Open(const std::string& path, int record_length, int unit) {
   path_ = path;
   record_length_ = record_length;
   unit_ = unit;
-  // "r+b" keeps what is there; "w+b" only when the file does not exist yet.
-  file_ = std::fopen(path.c_str(), "r+b");
-  if (file_ == nullptr && errno == ENOENT) file_ = std::fopen(path.c_str(), "w+b");
-  if (file_ == nullptr) {
+  // Created when missing; never truncated, so records past the last one
+  // written keep what an earlier run left there.
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ < 0) {
     throw FailureReport::ForFile(kOpenFailure,
                                  std::string("cannot open file (") +
                                      std::strerror(errno) + ")",
@@ -34,25 +45,55 @@ void RecordFile::Open(const std::string& path, int record_length, int unit) {
 }
 
 void RecordFile::Write(int64_t k, std::string_view bytes) {
-  std::string record(bytes.substr(0, record_length_));
-  record.resize(record_length_, '\0');
-  // Flushed at once, so that a record that cannot be written fails here,
-  // under its own write, and not at a later close.
-  if (std::fseek(file_, static_cast<long>((k - 1) * record_length_),
-                 SEEK_SET) != 0 ||
-      std::fwrite(record.data(), 1, record.size(), file_) != record.size() ||
-      std::fflush(file_) != 0) {
-    throw FailureReport::ForFile(kWriteFailure, "error during write", unit_,
-                                 path_, 0, {"QLND"});
+  const int64_t next = pending_first_ + static_cast<int64_t>(pending_.size()) / record_length_;
+  if (pending_.empty() || k != next || pending_.size() + record_length_ > kPendingBytes) {
+    Flush();
+    pending_first_ = k;
+    pending_.reserve(kPendingBytes);
+  }
+  const size_t at = pending_.size();
+  pending_.append(bytes.substr(0, record_length_));
+  pending_.resize(at + record_length_, '\0');
+}
+
+void RecordFile::WriteRecords(int64_t k, std::string_view bytes) {
+  Flush();
+  PutInPlace(k, bytes);
+}
+
+void RecordFile::Flush() {
+  if (pending_.empty()) return;
+  try {
+    PutInPlace(pending_first_, pending_);
+  } catch (const FailureReport&) {
+    pending_.clear();
+    throw;
+  }
+  pending_.clear();  // keeps its capacity
+}
+
+void RecordFile::PutInPlace(int64_t k, std::string_view bytes) {
+  // Positioned writes: nothing is read back first.
+  const off_t offset = static_cast<off_t>(k - 1) * record_length_;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                               offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      throw FailureReport::ForFile(kWriteFailure, "error during write", unit_,
+                                   path_, 0, {"QLND"});
+    }
+    done += static_cast<size_t>(n);
   }
 }
 
 void RecordFile::Close() {
-  if (file_ == nullptr) return;
-  const bool ok = std::fflush(file_) == 0;
-  const bool closed = std::fclose(file_) == 0;
-  file_ = nullptr;
-  if (!ok || !closed) {
+  if (fd_ < 0) return;
+  Flush();
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 && errno != EINTR) {
     throw FailureReport::ForFile(kWriteFailure, "error during write", unit_,
                                  path_, 0, {"QLND"});
   }

@@ -3,12 +3,14 @@
 #define HELPBUILD_RECORD_FILE_H_
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
 namespace helpbuild {
 
+// Records written one after another are collected and put in place together
+// (a run of them per system call); Flush, Close and a write elsewhere in the
+// file put them in place, and the destructor does so as far as it can.
 class RecordFile {
  public:
   RecordFile() = default;
@@ -19,12 +21,20 @@ class RecordFile {
   // Opens `path` (created if missing, never shortened) for records of
   // `record_length` bytes under `unit`. Throws FailureReport when it cannot.
   void Open(const std::string& path, int record_length, int unit);
-  bool is_open() const { return file_ != nullptr; }
+  bool is_open() const { return fd_ >= 0; }
 
   // Writes record `k` (1-based) at byte (k - 1) x record length: `bytes`,
-  // zero-padded or cut to the record length, flushed at once. Throws
-  // FailureReport when the record cannot be written.
+  // zero-padded or cut to the record length. Throws FailureReport when the
+  // records held back cannot be written.
   void Write(int64_t k, std::string_view bytes);
+
+  // Writes records k, k + 1, ... from `bytes`, whose size is a multiple of
+  // the record length, at once.
+  void WriteRecords(int64_t k, std::string_view bytes);
+
+  // Puts the records held back in place; throws FailureReport when they
+  // cannot be written.
+  void Flush();
 
   // Flushes and closes; throws FailureReport when the data cannot be written.
   void Close();
@@ -32,7 +42,13 @@ class RecordFile {
   const std::string& path() const { return path_; }
 
  private:
-  std::FILE* file_ = nullptr;
+  // Positioned writes of `bytes` from record k on.
+  void PutInPlace(int64_t k, std::string_view bytes);
+
+  int fd_ = -1;
+  // Records held back: a run of consecutive records from pending_first_.
+  std::string pending_;
+  int64_t pending_first_ = 0;
   std::string path_;
   int record_length_ = 0;
   int unit_ = 0;

@@ -90,18 +90,27 @@ void Screen::ReadSettings() {
 }
 
 void Screen::SCREEN() {
-  if (FileExists("defcolor.dat")) ReadSettings();
+  const bool settings_file = FileExists("defcolor.dat");
+  if (settings_file) ReadSettings();
   max_column_ = kMaxColumn;
   max_line_ = kMaxLine;
+
+  int largest_columns = 0;
+  int largest_rows = 0;
+  console_.LargestWindowSize(largest_columns, largest_rows);
+  // A window of 0 x 0 would show no box and no "Press <Enter>" line while
+  // the builder waits for Enter.
+  if (!settings_file && window_.top == 0 && window_.bottom == 0 &&
+      window_.left == 0 && window_.right == 0) {
+    window_.bottom = largest_rows;
+    window_.right = largest_columns;
+  }
 
   if (window_.left == 0) window_.left = 1;
   if (window_.right == 79) window_.right = 80;
   if (window_.top == 0) window_.top = 1;
   if (window_.bottom == 24) window_.bottom = 25;
 
-  int largest_columns = 0;
-  int largest_rows = 0;
-  console_.LargestWindowSize(largest_columns, largest_rows);
   // The buffer and window requests need nothing on a terminal; only the
   // limits they put on the window remain.
   if (window_.right >= largest_columns) window_.right = largest_columns;
@@ -119,7 +128,12 @@ void Screen::PUTSTR(int32_t row, int32_t column, std::string_view text,
   POSCUR(row, column);
   console_.SetTextAttribute(Attribute(foreground, background));
   if (count <= 0) return;
-  console_.Write(PadTo(text, static_cast<size_t>(count)));
+  const size_t n = static_cast<size_t>(count);
+  if (text.size() >= n) {
+    console_.Write(text.substr(0, n));
+  } else {
+    console_.Write(PadTo(text, n));
+  }
 }
 
 void Screen::CLS(int32_t top, int32_t left, int32_t bottom, int32_t right,
@@ -138,7 +152,7 @@ void Screen::PUTCHR(int32_t row, int32_t column, char character,
 }
 
 void Screen::BOX(int32_t row, int32_t column, int32_t lines, int32_t width) {
-  const ColourPair pair = colour_pairs_[1];
+  const ColourPair pair = box_pair();
   const std::string dashes(std::max<int32_t>(width - 2, 0), '-');
   const std::string border = width <= 2 ? "++" : Framed('+', dashes, '+');
   PUTSTR(row, column, border, width, pair.foreground, pair.background);
@@ -166,6 +180,7 @@ void Screen::BOX(int32_t row, int32_t column, int32_t lines, int32_t width) {
 
 void Screen::GETCHAR(int32_t& key, int32_t& done) {
   done = 0;
+  if (key_wait_hook_) key_wait_hook_();
   key = console_.ReadKey();
   if (key == 224) key = 0;
   done = 1;

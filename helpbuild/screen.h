@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,8 +57,10 @@ class Screen {
 
   // SCREEN: reads the settings file "defcolor.dat" of the current directory
   // (when it exists), sets the maximum column and line, corrects the window
-  // and sizes it to the largest console window. Throws FailureReport on an
-  // end of file or conversion error in lines 1-4.
+  // and sizes it to the largest console window. Without a settings file and
+  // without a window given before (all four values 0), the window is the
+  // largest console window, so that the boxes and their prompt show. Throws
+  // FailureReport on an end of file or conversion error in lines 1-4.
   void SCREEN();
 
   void POSCUR(int32_t row, int32_t column);
@@ -71,8 +74,13 @@ class Screen {
            int32_t foreground, int32_t background);
   // Draws message lines 0..lines-1 in a frame at (row, column), colour pair 2.
   void BOX(int32_t row, int32_t column, int32_t lines, int32_t width);
-  // Waits for one key: key = its code (224 given as 0), done = 1.
+  // Waits for one key: key = its code (224 given as 0), done = 1. Calls the
+  // hook set by OnKeyWait first.
   void GETCHAR(int32_t& key, int32_t& done);
+  // What is to be done before the builder waits for a key (putting the
+  // records written so far in place, so that they stay should the user end
+  // the run there).
+  void OnKeyWait(std::function<void()> hook) { key_wait_hook_ = std::move(hook); }
 
   // Writes `text` as console message lines: each begins with one blank and
   // holds at most 80 columns; longer text goes on in further lines.
@@ -82,8 +90,12 @@ class Screen {
   static int Attribute(int32_t foreground, int32_t background);
 
   ScreenWindow& window() { return window_; }
-  // Colour pairs 1..3 (element pair - 1).
+  // Colour pairs 1..3 (element pair - 1), as the settings files set them.
   std::array<ColourPair, 3>& colour_pairs() { return colour_pairs_; }
+  // Pair 1: the cleared window, the title and the status rows.
+  const ColourPair& screen_pair() const { return colour_pairs_[0]; }
+  // Pair 2: the file rows, the sort's rows and the error box.
+  const ColourPair& box_pair() const { return colour_pairs_[1]; }
   // Message line i (0-based), 256 characters; BOX shows line i - 1 on row i.
   std::string& message_line(int i);
   int32_t max_column() const { return max_column_; }
@@ -103,6 +115,7 @@ class Screen {
   int32_t max_column_ = 0;
   int32_t max_line_ = 0;
   EditorSettings settings_;
+  std::function<void()> key_wait_hook_;
 };
 
 }  // namespace helpbuild

@@ -63,14 +63,34 @@ TEST(AttributeTest, ColourTable) {
   }
 }
 
-TEST_F(ScreenTest, WithoutSettingsFileWindowHasNoRowsOrColumns) {
-  screen_.SCREEN();
-  EXPECT_EQ(1, screen_.window().top);
-  EXPECT_EQ(1, screen_.window().left);
-  EXPECT_EQ(0, screen_.window().bottom);
-  EXPECT_EQ(0, screen_.window().right);
-  EXPECT_EQ(512, screen_.max_column());
-  EXPECT_EQ(800, screen_.max_line());
+// Without a settings file the window is the largest one, so that boxes and
+// their prompt show; a window given before SCREEN stays as given.
+TEST_F(ScreenTest, WithoutSettingsFileWindowIsTheLargest) {
+  struct Case {
+    ScreenWindow given;
+    int columns, rows;  // largest window
+    ScreenWindow want;
+  };
+  const Case kCases[] = {
+      {{0, 0, 0, 0}, 80, 25, {1, 25, 1, 80}},
+      {{0, 0, 0, 0}, 132, 43, {1, 43, 1, 132}},
+      {{0, 0, 0, 0}, 80, 24, {1, 24, 1, 80}},
+      {{1, 10, 1, 40}, 80, 25, {1, 10, 1, 40}},
+  };
+  for (const Case& c : kCases) {
+    FakeConsole console(c.columns, c.rows);
+    FieldArray fields;
+    Screen screen(console, fields);
+    screen.window() = c.given;
+    screen.SCREEN();
+    const ScreenWindow& w = screen.window();
+    EXPECT_EQ(c.want.top, w.top) << c.columns << "x" << c.rows;
+    EXPECT_EQ(c.want.bottom, w.bottom) << c.columns << "x" << c.rows;
+    EXPECT_EQ(c.want.left, w.left) << c.columns << "x" << c.rows;
+    EXPECT_EQ(c.want.right, w.right) << c.columns << "x" << c.rows;
+    EXPECT_EQ(512, screen.max_column());
+    EXPECT_EQ(800, screen.max_line());
+  }
 }
 
 TEST_F(ScreenTest, CorrectsWindowFromLineFour) {
@@ -255,7 +275,8 @@ TEST_F(ScreenTest, BoxReachingLastRowStopsOneColumnShort) {
 }
 
 TEST_F(ScreenTest, BoxOfWidthZeroWritesNothingButPutchr) {
-  screen_.SCREEN();  // no settings: bottom 0, right 0
+  WriteSettings("   1   0   1   0");  // a window of bottom 0, right 0
+  screen_.SCREEN();
   screen_.BOX(16, 1, 3, 0);
   // Only the blank of PUTCHR(0, 0) and its "+" at (1, 1) were written.
   EXPECT_EQ(std::vector<std::string>({" ", "+"}), console_.writes());

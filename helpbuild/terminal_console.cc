@@ -1,172 +1,27 @@
 // The real console: escape sequences on standard output, keys from standard
 // input (a terminal in raw mode, or a pipe).
-#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <deque>
-#include <iostream>
+#include <cstring>
+#include <ctime>
+#include <istream>
+#include <ostream>
 #include <string>
 
 #include "console.h"
+#include "key_decoder.h"
 
 namespace helpbuild {
 namespace {
 
-constexpr int kEnter = 13;
-constexpr int kEscape = 27;
 constexpr int kDefaultColumns = 80;
 constexpr int kDefaultRows = 25;
-// How long the rest of an escape sequence may take to arrive before a lone
-// Escape key is assumed.
-constexpr int kEscapeWaitMs = 50;
-
-// Where key bytes come from. Both calls return a byte 0..255 or -1; Next
-// waits for it (-1 at the end of input), NextSoon gives -1 also when nothing
-// arrives within a short wait.
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  virtual int Next() = 0;
-  virtual int NextSoon() = 0;
-};
-
-class StreamSource : public ByteSource {
- public:
-  explicit StreamSource(std::istream& in) : in_(in) {}
-  int Next() override {
-    const int ch = in_.get();
-    return ch == std::char_traits<char>::eof() ? -1 : ch & 0xff;
-  }
-  int NextSoon() override { return Next(); }
-
- private:
-  std::istream& in_;
-};
-
-class FdSource : public ByteSource {
- public:
-  int Next() override {
-    unsigned char byte;
-    for (;;) {
-      const ssize_t n = ::read(STDIN_FILENO, &byte, 1);
-      if (n == 1) return byte;
-      if (n < 0 && errno == EINTR) continue;
-      return -1;
-    }
-  }
-  int NextSoon() override {
-    pollfd p{STDIN_FILENO, POLLIN, 0};
-    int ready;
-    do {
-      ready = ::poll(&p, 1, kEscapeWaitMs);
-    } while (ready < 0 && errno == EINTR);
-    return ready > 0 ? Next() : -1;
-  }
-};
-
-// The PC key code of the escape sequence ESC `intro` `params` `final`, or 0
-// when it is not a key the builder knows.
-int KeyCodeOf(char intro, const std::string& params, int final_byte) {
-  if (intro == 'O' || (intro == '[' && final_byte != '~')) {
-    switch (final_byte) {
-      case 'A': return 72;  // up
-      case 'B': return 80;  // down
-      case 'C': return 77;  // right
-      case 'D': return 75;  // left
-      case 'H': return 71;  // home
-      case 'F': return 79;  // end
-      case 'P': return 59;  // F1
-      case 'Q': return 60;  // F2
-      case 'R': return 61;  // F3
-      case 'S': return 62;  // F4
-      default: return 0;
-    }
-  }
-  // ESC [ n ~ and ESC [ n ; modifiers ~
-  const int n = std::atoi(params.substr(0, params.find(';')).c_str());
-  switch (n) {
-    case 1: case 7: return 71;   // home
-    case 2: return 82;           // insert
-    case 3: return 83;           // delete
-    case 4: case 8: return 79;   // end
-    case 5: return 73;           // page up
-    case 6: return 81;           // page down
-    case 11: case 12: case 13: case 14: case 15: return 59 + (n - 11);  // F1-F5
-    case 17: case 18: case 19: case 20: case 21: return 64 + (n - 17);  // F6-F10
-    default: return 0;
-  }
-}
-
-// Turns input bytes into the key codes of the builder.
-class KeyDecoder {
- public:
-  KeyDecoder(ByteSource& source, KeyMode mode) : source_(source), mode_(mode) {}
-
-  int ReadKey() {
-    if (!pending_.empty()) {
-      const int key = pending_.front();
-      pending_.pop_front();
-      return key;
-    }
-    return mode_ == KeyMode::kPipe ? PipeKey() : TerminalKey();
-  }
-
- private:
-  int PipeKey() {
-    int byte = source_.Next();
-    // The LF of a CR LF pair has already been given as Enter with its CR.
-    if (byte == '\n' && after_cr_) byte = source_.Next();
-    after_cr_ = byte == '\r';
-    if (byte < 0 || byte == '\n' || byte == '\r') return kEnter;
-    return byte;
-  }
-
-  int TerminalKey() {
-    for (;;) {
-      const int byte = source_.Next();
-      // A terminal that has gone away gives Enter, so that no wait is endless.
-      if (byte < 0) return kEnter;
-      if (byte != kEscape) return byte;
-      const int intro = source_.NextSoon();
-      if (intro < 0) return kEscape;
-      if (intro != '[' && intro != 'O') {
-        pending_.push_back(intro);
-        return kEscape;
-      }
-      std::string params;
-      int final_byte = source_.NextSoon();
-      if (intro == '[' && final_byte == '[') {
-        // The Linux console's F1-F5: ESC [ [ A .. ESC [ [ E.
-        final_byte = source_.NextSoon();
-        if (final_byte >= 'A' && final_byte <= 'E') {
-          pending_.push_back(59 + (final_byte - 'A'));
-          return 0;
-        }
-        continue;
-      }
-      while (final_byte >= 0 && (final_byte < 0x40 || final_byte > 0x7e)) {
-        params += static_cast<char>(final_byte);
-        final_byte = source_.NextSoon();
-      }
-      const int code = final_byte < 0 ? 0 : KeyCodeOf(static_cast<char>(intro), params, final_byte);
-      if (code != 0) {
-        pending_.push_back(code);
-        return 0;
-      }
-      // An escape sequence of no known key is passed over.
-    }
-  }
-
-  ByteSource& source_;
-  KeyMode mode_;
-  std::deque<int> pending_;
-  bool after_cr_ = false;
-};
 
 // ANSI colour number of the three colour bits of an attribute (1 blue,
 // 2 green, 4 red); ANSI numbers them red 1, green 2, blue 4.
@@ -174,146 +29,408 @@ int AnsiColour(int bits) {
   return ((bits & 1) ? 4 : 0) | (bits & 2) | ((bits & 4) ? 1 : 0);
 }
 
-// --- Raw mode of the terminal on standard input ---------------------------
+// "ESC [ fg ; bg m" of a console attribute, into `out` (at least 12 bytes);
+// returns its length. Async-signal-safe.
+//   30 -> "\x1b[93;44m"
+size_t SgrOf(int attribute, char* out) {
+  const int fg = attribute & 15;
+  const int bg = (attribute >> 4) & 15;
+  const int fg_code = ((fg & 8) ? 90 : 30) + AnsiColour(fg & 7);
+  const int bg_code = ((bg & 8) ? 100 : 40) + AnsiColour(bg & 7);
+  size_t n = 0;
+  out[n++] = '\x1b';
+  out[n++] = '[';
+  if (fg_code >= 100) out[n++] = '1';
+  out[n++] = static_cast<char>('0' + fg_code / 10 % 10);
+  out[n++] = static_cast<char>('0' + fg_code % 10);
+  out[n++] = ';';
+  if (bg_code >= 100) out[n++] = '1';
+  out[n++] = static_cast<char>('0' + bg_code / 10 % 10);
+  out[n++] = static_cast<char>('0' + bg_code % 10);
+  out[n++] = 'm';
+  return n;
+}
 
-termios g_saved_mode;
-volatile sig_atomic_t g_raw_active = 0;
+// The decimal digits of `value` (0 or more) into `out`; returns their count.
+size_t Decimal(int value, char* out) {
+  char digits[12];
+  size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  for (size_t i = 0; i < n; ++i) out[i] = digits[n - 1 - i];
+  return n;
+}
 
-void RestoreMode() {
-  if (g_raw_active) {
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_mode);
-    g_raw_active = 0;
+constexpr char kResetColours[] = "\x1b[0m";  // SGR 0
+constexpr long kFlushIntervalNs = 50'000'000;  // 50 ms
+
+// Writes all of `data` to `fd`, going on after an interrupted write; gives
+// up on an error (a terminal that has gone away). Async-signal-safe.
+void WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    size -= static_cast<size_t>(n);
   }
 }
 
-// Restores the terminal and ends the process as the signal would have.
-void OnFatalSignal(int signal_number) {
+// --- Output held until it is sent ------------------------------------------
+
+// The buffer of the screen output. The real terminal's buffer is a static
+// one that a signal handler may send: `length` grows only after the bytes it
+// covers are in place, and `sending` marks a send in progress, which the
+// handler then leaves alone rather than send the same bytes twice.
+struct OutputBuffer {
+  static constexpr size_t kCapacity = 1 << 16;
+  char data[kCapacity];
+  volatile sig_atomic_t length = 0;
+  volatile sig_atomic_t sending = 0;
+};
+
+long NowNs() {
+  timespec now;
+  // The coarse clock costs no system call; its few milliseconds of
+  // resolution are plenty for a 50 ms interval.
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return now.tv_sec * 1'000'000'000L + now.tv_nsec;
+}
+
+// Collects screen output in `buffer` and sends it through Send: when the
+// buffer is full, when Flush is called, and when more is written 50 ms or
+// later after the previous send. NUL characters are dropped.
+class BufferedOutput {
+ public:
+  explicit BufferedOutput(OutputBuffer& buffer)
+      : buffer_(buffer), last_send_ns_(NowNs()) {}
+  virtual ~BufferedOutput() = default;
+
+  void Append(std::string_view bytes) {
+    for (;;) {
+      const size_t nul = bytes.find('\0');
+      AppendChunk(bytes.substr(0, nul));
+      if (nul == std::string_view::npos) break;
+      bytes.remove_prefix(nul + 1);
+    }
+    if (NowNs() - last_send_ns_ >= kFlushIntervalNs) Flush();
+  }
+
+  void Flush() {
+    buffer_.sending = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (buffer_.length > 0) Send(buffer_.data, static_cast<size_t>(buffer_.length));
+    buffer_.length = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    buffer_.sending = 0;
+    last_send_ns_ = NowNs();
+  }
+
+ protected:
+  virtual void Send(const char* data, size_t size) = 0;
+
+ private:
+  void AppendChunk(std::string_view chunk) {
+    if (chunk.empty()) return;
+    if (static_cast<size_t>(buffer_.length) + chunk.size() > OutputBuffer::kCapacity) {
+      Flush();
+      if (chunk.size() > OutputBuffer::kCapacity) {
+        buffer_.sending = 1;
+        Send(chunk.data(), chunk.size());
+        buffer_.sending = 0;
+        return;
+      }
+    }
+    std::memcpy(buffer_.data + buffer_.length, chunk.data(), chunk.size());
+    // The bytes are in place before the length that covers them.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    buffer_.length = static_cast<sig_atomic_t>(buffer_.length + chunk.size());
+  }
+
+  OutputBuffer& buffer_;
+  long last_send_ns_;
+};
+
+class StreamOutput : public BufferedOutput {
+ public:
+  explicit StreamOutput(std::ostream& out) : BufferedOutput(own_), out_(out) {}
+
+ protected:
+  void Send(const char* data, size_t size) override {
+    out_.write(data, static_cast<std::streamsize>(size));
+    out_.flush();
+  }
+
+ private:
+  OutputBuffer own_;
+  std::ostream& out_;
+};
+
+// --- The process-wide state of the real terminal ---------------------------
+// Signal handlers reach it, so it lives in static storage.
+
+OutputBuffer g_screen_buffer;
+termios g_saved_mode;
+termios g_raw_mode;
+// Raw mode is wanted from the console's set-up to Finish; it is active while
+// the terminal is actually in it.
+volatile sig_atomic_t g_raw_wanted = 0;
+volatile sig_atomic_t g_raw_active = 0;
+// The colour attribute in force, and whether a stop has reset the colours.
+volatile sig_atomic_t g_attribute = -1;
+volatile sig_atomic_t g_colours_reset = 0;
+// Set by Finish: the run has ended and said so; handlers add nothing.
+volatile sig_atomic_t g_finished = 0;
+
+class FdOutput : public BufferedOutput {
+ public:
+  FdOutput() : BufferedOutput(g_screen_buffer) {}
+
+ protected:
+  void Send(const char* data, size_t size) override {
+    WriteAll(STDOUT_FILENO, data, size);
+  }
+};
+
+// Puts the terminal back as it was found. Also from the background (after a
+// stop and "bg"): with SIGTTOU blocked the change is allowed instead of
+// stopping the process. Async-signal-safe.
+void RestoreMode() {
+  if (!g_raw_active) return;
+  sigset_t ttou, old;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  ::sigprocmask(SIG_BLOCK, &ttou, &old);
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_mode);
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+  g_raw_active = 0;
+}
+
+// Raw mode again when it is wanted and the process is in the foreground (a
+// background process must not change the terminal of the shell). TCSANOW
+// keeps keys typed in the meantime. Async-signal-safe.
+void ResumeMode() {
+  if (!g_raw_wanted || g_raw_active) return;
+  if (::tcgetpgrp(STDIN_FILENO) != ::getpgrp()) return;
+  if (::tcsetattr(STDIN_FILENO, TCSANOW, &g_raw_mode) == 0) g_raw_active = 1;
+}
+
+// Sends the buffered output (unless a send was interrupted), resets the
+// colours and restores the terminal. Async-signal-safe.
+void LeaveTerminal() {
+  if (!g_finished) {
+    if (!g_screen_buffer.sending && g_screen_buffer.length > 0) {
+      WriteAll(STDOUT_FILENO, g_screen_buffer.data,
+               static_cast<size_t>(g_screen_buffer.length));
+      g_screen_buffer.length = 0;
+    }
+    WriteAll(STDOUT_FILENO, kResetColours, sizeof kResetColours - 1);
+  }
   RestoreMode();
-  // The handler was reset to the default on entry; the signal is delivered
-  // again once this handler returns.
+}
+
+// Ctrl-C, SIGTERM, SIGHUP, SIGQUIT: leave the terminal as it was found and
+// end as the signal would have.
+void OnFatalSignal(int signal_number) {
+  LeaveTerminal();
+  // SA_RESETHAND has put back the default action; the signal, blocked while
+  // this handler runs, is delivered once it returns.
   ::raise(signal_number);
 }
+
+void OnContinue(int) {
+  const int saved_errno = errno;
+  ResumeMode();
+  if (g_colours_reset && !g_finished && g_attribute >= 0) {
+    char sgr[16];
+    WriteAll(STDOUT_FILENO, sgr, SgrOf(g_attribute, sgr));
+    g_colours_reset = 0;
+  }
+  errno = saved_errno;
+}
+
+void InstallStopHandler();
+
+// Ctrl-Z: the shell gets its terminal back as it was, then the process stops
+// as the signal would have; once continued, it carries on in raw mode.
+void OnStop(int signal_number) {
+  const int saved_errno = errno;
+  LeaveTerminal();
+  g_colours_reset = 1;
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  ::sigaction(signal_number, &fallback, nullptr);
+  ::raise(signal_number);  // pending: blocked while this handler runs
+  sigset_t stop, old;
+  sigemptyset(&stop);
+  sigaddset(&stop, signal_number);
+  ::sigprocmask(SIG_UNBLOCK, &stop, &old);  // the process stops here
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+  InstallStopHandler();
+  // Continued (or never stopped, as an orphaned process is not).
+  OnContinue(SIGCONT);
+  errno = saved_errno;
+}
+
+// Installs `handler` for `signal_number` unless the signal is ignored (as
+// for a program started in the background without job control).
+void Install(int signal_number, void (*handler)(int), int flags) {
+  struct sigaction current {};
+  ::sigaction(signal_number, nullptr, &current);
+  if (current.sa_handler == SIG_IGN) return;
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal_number, &action, nullptr);
+}
+
+void InstallStopHandler() { Install(SIGTSTP, OnStop, SA_RESTART); }
 
 void InstallSignalHandlers() {
   static bool installed = false;
   if (installed) return;
   installed = true;
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    struct sigaction current {};
-    ::sigaction(signal_number, nullptr, &current);
-    if (current.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = OnFatalSignal;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(signal_number, &action, nullptr);
+    Install(signal_number, OnFatalSignal, SA_RESETHAND);
   }
+  InstallStopHandler();
+  Install(SIGCONT, OnContinue, SA_RESTART);
 }
 
-// Raw mode without echo while it lives; Ctrl-C still raises its signal.
-class RawMode {
- public:
-  RawMode() {
-    if (::tcgetattr(STDIN_FILENO, &g_saved_mode) != 0) return;
-    InstallSignalHandlers();
-    termios raw = g_saved_mode;
-    raw.c_lflag &= ~(ICANON | ECHO);
-    raw.c_iflag &= ~(ICRNL | INLCR | IGNCR);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    g_raw_active = 1;
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-  }
-  ~RawMode() { RestoreMode(); }
-  RawMode(const RawMode&) = delete;
-  RawMode& operator=(const RawMode&) = delete;
-};
+// Raw mode without echo on standard input, when it is a terminal; Ctrl-C,
+// Ctrl-\ and Ctrl-Z still raise their signals, and output processing stays.
+void EnterRawMode() {
+  if (::tcgetattr(STDIN_FILENO, &g_saved_mode) != 0) return;
+  g_raw_mode = g_saved_mode;
+  g_raw_mode.c_lflag &= ~(ICANON | ECHO);
+  g_raw_mode.c_iflag &= ~(ICRNL | INLCR | IGNCR);
+  g_raw_mode.c_cc[VMIN] = 1;
+  g_raw_mode.c_cc[VTIME] = 0;
+  g_raw_wanted = 1;
+  ResumeMode();
+}
 
 // --- The console -----------------------------------------------------------
 
 class StreamConsole : public Console {
  public:
-  StreamConsole(std::ostream& out, std::unique_ptr<ByteSource> source,
-                KeyMode mode, int columns, int rows, bool real_terminal)
-      : out_(out),
+  // `terminal`: the console of the process, whose size and modes are those
+  // of its standard output and input.
+  StreamConsole(std::unique_ptr<BufferedOutput> output,
+                std::unique_ptr<ByteSource> source, KeyMode mode, int columns,
+                int rows, bool terminal)
+      : output_(std::move(output)),
         source_(std::move(source)),
         decoder_(*source_, mode),
         columns_(columns),
         rows_(rows),
-        real_terminal_(real_terminal) {}
+        terminal_(terminal),
+        output_is_tty_(terminal && ::isatty(STDOUT_FILENO)) {
+    QuerySize();
+  }
+  // Finish is the way out; should an unforeseen one bypass it, the terminal
+  // at least gets its modes back.
+  ~StreamConsole() override {
+    if (terminal_) RestoreMode();
+  }
 
   void LargestWindowSize(int& columns, int& rows) override {
+    QuerySize();
     columns = columns_;
     rows = rows_;
-    winsize size{};
-    if (real_terminal_ && ::isatty(STDOUT_FILENO) &&
-        ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
-        size.ws_row > 0) {
-      columns = size.ws_col;
-      rows = size.ws_row;
-    }
   }
 
   void SetCursorPosition(int x, int y) override {
     // A position outside the screen is refused, as the console refuses it:
     // the cursor stays where it is.
-    int columns, rows;
-    LargestWindowSize(columns, rows);
-    if (x < 0 || y < 0 || x >= columns || y >= rows) return;
-    out_ << "\x1b[" << y + 1 << ';' << x + 1 << 'H';
-    out_.flush();
+    if (x < 0 || y < 0 || x >= columns_ || y >= rows_) return;
+    // "ESC [ row ; column H", 1-based.
+    char text[32];
+    size_t n = 0;
+    text[n++] = '\x1b';
+    text[n++] = '[';
+    n += Decimal(y + 1, text + n);
+    text[n++] = ';';
+    n += Decimal(x + 1, text + n);
+    text[n++] = 'H';
+    output_->Append(std::string_view(text, n));
   }
 
   void SetTextAttribute(int attribute) override {
-    const int fg = attribute & 15;
-    const int bg = (attribute >> 4) & 15;
-    const int fg_code = ((fg & 8) ? 90 : 30) + AnsiColour(fg & 7);
-    const int bg_code = ((bg & 8) ? 100 : 40) + AnsiColour(bg & 7);
-    out_ << "\x1b[" << fg_code << ';' << bg_code << 'm';
-    out_.flush();
+    char text[16];
+    output_->Append(std::string_view(text, SgrOf(attribute, text)));
+    if (terminal_) g_attribute = attribute;
   }
 
-  void Write(std::string_view text) override {
-    out_ << text;
-    out_.flush();
-  }
+  void Write(std::string_view text) override { output_->Append(text); }
 
   void WriteLine(std::string_view text) override {
-    out_ << text << '\n';
-    out_.flush();
+    output_->Append(text);
+    output_->Append("\n");
   }
 
+  void Flush() override { output_->Flush(); }
+
   int ReadKey() override {
-    if (real_terminal_ && ::isatty(STDIN_FILENO)) {
-      RawMode raw;
-      return decoder_.ReadKey();
-    }
+    output_->Flush();
     return decoder_.ReadKey();
   }
 
+  void Finish() override {
+    if (finished_) return;
+    finished_ = true;
+    output_->Append(kResetColours);
+    output_->Flush();
+    if (terminal_) {
+      g_finished = 1;
+      g_raw_wanted = 0;
+      RestoreMode();
+    }
+  }
+
  private:
-  std::ostream& out_;
+  // The size of the terminal on standard output, when it is one; otherwise
+  // the size given.
+  void QuerySize() {
+    winsize size{};
+    if (output_is_tty_ && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
+        size.ws_col > 0 && size.ws_row > 0) {
+      columns_ = size.ws_col;
+      rows_ = size.ws_row;
+    }
+  }
+
+  std::unique_ptr<BufferedOutput> output_;
   std::unique_ptr<ByteSource> source_;
   KeyDecoder decoder_;
   int columns_;
   int rows_;
-  bool real_terminal_;
+  bool terminal_;
+  bool output_is_tty_;
+  bool finished_ = false;
 };
 
 }  // namespace
 
 std::unique_ptr<Console> MakeTerminalConsole() {
-  const KeyMode mode = ::isatty(STDIN_FILENO) ? KeyMode::kTerminal : KeyMode::kPipe;
-  return std::make_unique<StreamConsole>(std::cout, std::make_unique<FdSource>(),
-                                         mode, kDefaultColumns, kDefaultRows,
-                                         /*real_terminal=*/true);
+  const bool input_is_tty = ::isatty(STDIN_FILENO);
+  InstallSignalHandlers();
+  if (input_is_tty) EnterRawMode();
+  return std::make_unique<StreamConsole>(
+      std::make_unique<FdOutput>(), std::make_unique<FdSource>(),
+      input_is_tty ? KeyMode::kTerminal : KeyMode::kPipe, kDefaultColumns,
+      kDefaultRows, /*terminal=*/true);
 }
 
 std::unique_ptr<Console> MakeStreamConsole(std::ostream& out, std::istream& in,
                                            KeyMode mode, int columns, int rows) {
-  return std::make_unique<StreamConsole>(out, std::make_unique<StreamSource>(in),
-                                         mode, columns, rows,
-                                         /*real_terminal=*/false);
+  return std::make_unique<StreamConsole>(
+      std::make_unique<StreamOutput>(out), std::make_unique<StreamSource>(in),
+      mode, columns, rows, /*terminal=*/false);
 }
 
 }  // namespace helpbuild

@@ -35,7 +35,9 @@ TEST(StreamConsoleTest, CursorPositionEscapes) {
   for (const Case& c : kCases) {
     std::ostringstream out;
     std::istringstream in;
-    MakeStreamConsole(out, in, KeyMode::kPipe, 80, 25)->SetCursorPosition(c.x, c.y);
+    auto console = MakeStreamConsole(out, in, KeyMode::kPipe, 80, 25);
+    console->SetCursorPosition(c.x, c.y);
+    console->Flush();
     EXPECT_EQ(c.want, out.str()) << c.x << "," << c.y;
   }
 }
@@ -59,8 +61,9 @@ TEST(StreamConsoleTest, ColourAttributesAsSgr) {
   for (const Case& c : kCases) {
     std::ostringstream out;
     std::istringstream in;
-    MakeStreamConsole(out, in, KeyMode::kPipe)->SetTextAttribute(
-        Screen::Attribute(c.fg, c.bg));
+    auto console = MakeStreamConsole(out, in, KeyMode::kPipe);
+    console->SetTextAttribute(Screen::Attribute(c.fg, c.bg));
+    console->Flush();
     EXPECT_EQ(c.want, out.str()) << c.fg << "," << c.bg;
   }
 }
@@ -74,10 +77,46 @@ TEST(StreamConsoleTest, ScreenRoutinesWriteExactBytes) {
   screen.PUTSTR(2, 3, "abc", 2, 15, 0);
   screen.PUTCHR(5, 10, '+', 0, 7);
   screen.MessageLine("done");
+  console->Flush();
   EXPECT_EQ("\x1b[2;3H\x1b[97;40mab"
             "\x1b[5;10H\x1b[30;47m \x1b[6;11H+"
             " done\n",
             out.str());
+}
+
+// Output waits in the buffer until a key is awaited, Flush or Finish; a NUL
+// character never reaches the terminal; Finish resets the colours once and
+// ends the output.
+TEST(StreamConsoleTest, BufferedUntilAKeyIsAwaitedAndResetAtTheEnd) {
+  std::ostringstream out;
+  std::istringstream in("\n");
+  auto console = MakeStreamConsole(out, in, KeyMode::kPipe);
+  console->SetTextAttribute(Screen::Attribute(15, 0));
+  console->Write(std::string("name.drv\0 x", 11));
+  EXPECT_EQ("", out.str());
+  EXPECT_EQ(13, console->ReadKey());
+  EXPECT_EQ("\x1b[97;40mname.drv x", out.str());
+  console->WriteLine(std::string("\0", 1));
+  console->Finish();
+  console->Finish();
+  EXPECT_EQ("\x1b[97;40mname.drv x\n\x1b[0m", out.str());
+}
+
+// More than the buffer holds goes out whole and in order.
+TEST(StreamConsoleTest, LongOutputKeepsItsOrder) {
+  std::ostringstream out;
+  std::istringstream in;
+  auto console = MakeStreamConsole(out, in, KeyMode::kPipe);
+  std::string want;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string text = std::to_string(i) + std::string(static_cast<size_t>(i % 97), 'x');
+    console->Write(text);
+    want += text;
+  }
+  console->Write(std::string(200000, 'y'));
+  want += std::string(200000, 'y');
+  console->Flush();
+  EXPECT_EQ(want, out.str());
 }
 
 TEST(StreamConsoleTest, LargestWindowOfAStream) {

@@ -1,13 +1,118 @@
 #!/bin/sh
-# SORT at 100,000 index names. Usage: helpbuild/bench/run_bench.sh [build dir]
-# (the build dir holds helpbuild/libhelpbuild_lib.a; default build-breader).
-set -e
+# Runs of QUELLIND over 100,000 variables, this tree against an older commit,
+# both builds run in turn in one benchmark run (keys from /dev/null). Prints
+# the best time of each and their ratio, for two inputs and the screen going
+# to /dev/null and to a file, and checks beside it that both builds wrote the
+# same prompt, help, index and driver files, byte for byte, and the same
+# screen output (the older one without its NUL bytes and with the colour
+# reset at the end, the two differences meant). Then times SORT alone.
+#
+# Usage: helpbuild/bench/run_bench.sh [older commit] [rounds]
+#   older commit: default 281eb79; rounds: default 5.
+set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-build=${1:-$root/build-breader}
-cmake --build "$build" --target helpbuild_lib >/dev/null
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+old_commit=${1:-281eb79}
+rounds=${2:-5}
+jobs=${JOBS:-4}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+trap 'exit 130' INT TERM HUP
+
+# Both builds optimised, the builder only.
+build() {  # source dir, build dir
+  cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=Release -DBUILD_WEATHER=OFF \
+        -DBUILD_TABLETOOLS=OFF >/dev/null
+  cmake --build "$2" -j "$jobs" --target QUELLIND helpbuild_lib >/dev/null
+}
+mkdir -p "$work/old-src"
+git -C "$root" archive "$old_commit" | tar -x -C "$work/old-src"
+echo "building $old_commit and this tree ..."
+build "$work/old-src" "$work/old-build"
+build "$root" "$work/new-build"
+old_exe="$work/old-build/helpbuild/QUELLIND"
+new_exe="$work/new-build/helpbuild/QUELLIND"
+
+# Two inputs of 100,000 variables and one more entry that is never read:
+#   plain: the run of the fault tests (no help lines, names in order);
+#   help:  a help line each and names in a scrambled order (help records
+#          between the prompt records, and work for the sort).
+make_input() {  # dir, awk program
+  mkdir -p "$1"
+  awk "$2" > "$1/bench.fmt"
+  printf 'FMAST    [bench.fmt\r\nFPROM    [bench.pmt\r\nFHELP    [bench.hlp\r\n    0    1    0    0    0    0\r\nFDATA    [bench.dat\r\n' \
+    > "$1/bench.drv"
+  printf '  15   1\r\n   0   7\r\n   0   7\r\n   0  24   0  79   0   0\r\n' > "$1/DEFCOLOR.DAT"
+}
+make_input "$work/plain" 'BEGIN {
+  for (k = 1; k <= 100001; k++)
+    printf "V%06d -x\r\nEOD\r\n       0       0   0   0   0   1   1   5   1   0\r\n", k
+}'
+make_input "$work/help" 'BEGIN {
+  for (k = 1; k <= 100001; k++) {
+    printf "V%06d -Variable %d\r\nHelp line of %d.\r\nEOD\r\n", (k * 7919) % 100003, k, k
+    printf "       0    1000   0   0   0   %d   1   8   3   0\r\n", k % 700 + 1
+  }
+}'
+
+# Runs `exe` in a fresh copy of the input with the screen to `screen`;
+# prints the seconds taken.
+run() {  # exe, input dir, run dir, screen
+  rm -rf "$3"
+  cp -r "$2" "$3"
+  start=$(date +%s.%N)
+  (cd "$3" && "$1" bench </dev/null >"$4" 2>"$3/err.txt") || true
+  end=$(date +%s.%N)
+  echo "$start $end" | awk '{ printf "%.3f", $2 - $1 }'
+}
+min() {  # the smaller of two times, the second when the first is ""
+  if [ -z "$1" ]; then echo "$2"; else echo "$1 $2" | awk '{ print ($2 < $1) ? $2 : $1 }'; fi
+}
+
+status=0
+for input in plain help; do
+  for screen in /dev/null file; do
+    best_old=""
+    best_new=""
+    i=1
+    while [ "$i" -le "$rounds" ]; do
+      for which in old new; do
+        eval exe=\$${which}_exe
+        if [ "$screen" = file ]; then out="$work/$which.screen"; else out=/dev/null; fi
+        t=$(run "$exe" "$work/$input" "$work/$which" "$out")
+        if [ "$which" = old ]; then best_old=$(min "$best_old" "$t"); else best_new=$(min "$best_new" "$t"); fi
+      done
+      i=$((i + 1))
+    done
+    ratio=$(echo "$best_new $best_old" | awk '{ printf "%.3f", $1 / $2 }')
+    echo "100,000 variables ($input), screen to $screen: $old_commit ${best_old} s, this tree ${best_new} s, ratio ${ratio}"
+
+    same=1
+    for f in bench.pmt bench.hlp bench.ind bench.drv err.txt; do
+      if ! cmp -s "$work/old/$f" "$work/new/$f"; then
+        echo "  DIFFERENT: $f"
+        same=0
+        status=1
+      fi
+    done
+    if [ "$same" = 1 ]; then
+      echo "  files identical: bench.pmt bench.hlp bench.ind bench.drv ($(wc -c < "$work/new/bench.pmt") + $(wc -c < "$work/new/bench.hlp") + $(wc -c < "$work/new/bench.ind") + $(wc -c < "$work/new/bench.drv") bytes)"
+    fi
+    if [ "$screen" = file ]; then
+      { tr -d '\000' < "$work/old.screen"; printf '\033[0m'; } > "$work/old.expected"
+      if cmp -s "$work/old.expected" "$work/new.screen"; then
+        echo "  screen output identical ($(wc -c < "$work/new.screen") bytes; the older one without NUL, plus SGR 0)"
+      else
+        echo "  DIFFERENT: screen output"
+        status=1
+      fi
+    fi
+  done
+done
+
+echo "SORT alone, this tree:"
 g++ -std=c++20 -O2 -ffp-contract=off -I "$root/helpbuild" "$here/sort_bench.cc" \
-    "$build/helpbuild/libhelpbuild_lib.a" -o "$out/sort_bench"
-"$out/sort_bench"
+    "$work/new-build/helpbuild/libhelpbuild_lib.a" -o "$work/sort_bench"
+"$work/sort_bench"
+exit "$status"

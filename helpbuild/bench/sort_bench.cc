@@ -28,7 +28,9 @@ class NullConsole : public helpbuild::Console {
   void SetTextAttribute(int) override {}
   void Write(std::string_view) override {}
   void WriteLine(std::string_view) override {}
+  void Flush() override {}
   int ReadKey() override { return 13; }
+  void Finish() override {}
 };
 
 constexpr int kEntries = 100000;

@@ -131,12 +131,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   helpbuild::LoopContext ctx{screen, fields, counts, prompt_file, help_file, index};
   bool normal = false;
   try {
-    normal = helpbuild::RunFormatReader(format, ctx) == helpbuild::LoopEnd::kNormal;
-    FUZZ_CHECK(normal);
+    helpbuild::RunFormatReader(format, ctx);
+    normal = true;
   } catch (const helpbuild::FailureReport& report) {
     FUZZ_CHECK(report.number() == helpbuild::kEndOfFileDuringRead ||
                report.number() == helpbuild::kInputConversionError ||
-               report.number() == 161);
+               report.number() == helpbuild::kRepeatBlockFault);
     FUZZ_CHECK(report.Text().find(", unit 22, file ") != std::string::npos);
   }
   prompt_file.Close();

@@ -1,9 +1,10 @@
 // Fuzz harness of the numbers line of a variable entry, the time-date line,
 // the real input field and the fixed-width number fields.
 //
-// Properties: a real field that reads is finite; a plain field (digits with
-// an optional sign, or with one decimal point) reads as the nearest float
-// to its decimal value, the implied decimals applied; the numbers line reads
+// Properties: a real field reads exactly when it is plain (digits with an
+// optional sign before them and at most one decimal point, blanks anywhere)
+// and within the float range, or holds nothing but blanks and a sign; a plain field reads as the nearest
+// float to its decimal value, the implied decimals applied; the numbers line reads
 // exactly when each of its ten fields does; a fixed-width field has its
 // width and reads back within half a unit of its last decimal.
 #include <cmath>
@@ -52,12 +53,17 @@ std::string PlainDecimal(std::string_view field, int decimals) {
 void CheckRealField(std::string_view field, int decimals) {
   float value = 7.0f;
   const bool ok = helpbuild::ReadRealField(field, decimals, value);
+  const std::string plain = PlainDecimal(field, decimals);
+  const std::string squeezed = Squeezed(field);
+  const bool no_digits = squeezed.empty() || squeezed == "+" || squeezed == "-";
+  const bool in_range =
+      !plain.empty() && std::isfinite(std::strtof(plain.c_str(), nullptr));
+  FUZZ_CHECK(ok == (in_range || no_digits));
   if (!ok) {
     FUZZ_CHECK(value == 7.0f);
     return;
   }
   FUZZ_CHECK(std::isfinite(value));
-  const std::string plain = PlainDecimal(field, decimals);
   if (!plain.empty()) {
     FUZZ_CHECK(value == std::strtof(plain.c_str(), nullptr));
   }

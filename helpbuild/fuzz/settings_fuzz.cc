@@ -39,7 +39,7 @@ void Run() {
   FUZZ_CHECK(w.top == 1 && w.left == 1);
   FUZZ_CHECK(w.bottom <= kRows && w.right <= kColumns);
   FUZZ_CHECK(screen.max_column() == 512 && screen.max_line() == 800);
-  const helpbuild::ColourPair pair1 = screen.colour_pairs()[0];
+  const helpbuild::ColourPair pair1 = screen.screen_pair();
   screen.CLS(w.top, w.left, w.bottom, w.right, pair1.foreground,
              pair1.background);
   screen.PUTSTR(w.bottom, w.right, " ", 1, 7, 0);
