@@ -26,7 +26,7 @@ void CountUnderflow() {
 
 float StoreFloat(double value) {
   const float stored = static_cast<float>(value);
-  if (std::isnan(stored)) throw Failure(kFloatInvalid, "floating invalid");
+  if (std::isnan(stored)) throw Failure(kNoValue, "floating invalid");
   if (std::isinf(stored)) throw Failure(kFloatOverflow, "floating overflow");
   if (stored != 0.0f &&
       std::fabs(stored) < std::numeric_limits<float>::min()) {

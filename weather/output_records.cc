@@ -35,7 +35,7 @@ std::array<std::string, 3> ComparisonHeader() {
           "TMNS"};
 }
 
-std::string ComparisonLine(int32_t year, int32_t month,
+std::string ComparisonLine(int64_t year, int32_t month,
                            const std::array<float, 6>& values) {
   std::string line(" ");
   AppendInteger(line, year, 4);
@@ -44,14 +44,14 @@ std::string ComparisonLine(int32_t year, int32_t month,
   return line;
 }
 
-std::string AnnualLine(int32_t year, float annual_precipitation) {
+std::string AnnualLine(int64_t year, float annual_precipitation) {
   std::string line(" ");
   AppendInteger(line, year, 4);
   AppendFixed(line, annual_precipitation, 10, 1);
   return line;
 }
 
-std::string DayRecord(int32_t year, int32_t month, int32_t day, float max,
+std::string DayRecord(int64_t year, int32_t month, int32_t day, float max,
                       float min, float rain, std::string_view flag) {
   std::string record("  ");
   AppendInteger(record, year, 4);
