@@ -61,6 +61,10 @@ std::string AnnualLine(int64_t year, float annual_precipitation);
 //     -> "  1990   1   5       12.35 -3.00   0.0     "
 std::string DayRecord(int64_t year, int32_t month, int32_t day, float max,
                       float min, float rain, std::string_view flag);
+// The same record written to record[0, kDayRecordWidth), without building
+// a string.  REQUIRES: flag holds 5 characters.
+void WriteDayRecord(char* record, int64_t year, int32_t month, int32_t day,
+                    float max, float min, float rain, std::string_view flag);
 
 // Parameter row: 12 values in 6 columns with `decimals` decimals, a blank,
 // the label right-justified in 4 columns.

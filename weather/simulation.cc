@@ -256,8 +256,9 @@ AdjustedSums Simulation::AdjustAndWriteDays(int32_t month,
     }
     stats_.RecordAdjustedDay(month, max, min, rain);
     const std::string_view flag = min > max ? kMinAboveMaxFlag : kBlankFlag;
-    outputs_.dly.WriteRecord(
-        DayRecord(simulated_year_, month, k, max, min, rain, flag));
+    char record[kDayRecordWidth];
+    WriteDayRecord(record, simulated_year_, month, k, max, min, rain, flag);
+    outputs_.dly.WriteRecord(std::string_view(record, kDayRecordWidth));
   }
   return sums;
 }
