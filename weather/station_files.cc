@@ -242,7 +242,7 @@ void OutputFile::WriteRecord(std::string_view record) {
     }
   }
   buffer_.append(record);
-  buffer_.append("\r\n");
+  buffer_.append("\r\n", 2);
   // A long stretch between two flushes goes out in pieces.
   constexpr size_t kBufferLimit = 1 << 16;
   if (buffer_.size() >= kBufferLimit && WriteBuffer() != 0) FailWrite();
