@@ -26,7 +26,7 @@ git -C "$repo" archive "$old_commit" | tar -x -C "$work/old-src"
 echo "building $old_commit and this checkout ($(git -C "$repo" rev-parse --short HEAD)$(
   git -C "$repo" diff --quiet HEAD -- weather || echo ", with changes"))"
 build "$work/old-src" "$work/old-build" MIRVANOLT
-build "$repo" "$work/new-build" MIRVANOLT fixed_point_check
+build "$repo" "$work/new-build" MIRVANOLT fixed_point_check time_runs
 old_exe=$work/old-build/weather/MIRVANOLT
 new_exe=$work/new-build/weather/MIRVANOLT
 
@@ -47,26 +47,8 @@ for station in "150 1851" "37 1987" "5 1896" "1 2000"; do
 done
 "$work/new-build/weather/fixed_point_check" random "${FIXED_POINT_SAMPLE:-5000000}"
 
-# Timing: the 150-year station, old and new in turn; wall time and the CPU
-# time (user + system) of each run, in microseconds.
-cd "$work/check-new-150"
-TIMEFORMAT='%3R %3U %3S'
-timed() {  # timed EXE: prints "wall cpu"
-  local t
-  t=$({ time "$1" 2>/dev/null; } 2>&1)
-  awk '{printf "%d %d\n", $1 * 1e6, ($2 + $3) * 1e6}' <<<"$t"
-}
-old_wall=() old_cpu=() new_wall=() new_cpu=()
-for ((i = 1; i <= runs; i++)); do
-  read -r w c < <(timed "$old_exe"); old_wall+=("$w"); old_cpu+=("$c")
-  read -r w c < <(timed "$new_exe"); new_wall+=("$w"); new_cpu+=("$c")
-done
-median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
-echo "days: $(wc -l <BENCH.DLY), .OUT records: $(wc -l <BENCH.OUT), $runs runs each"
-awk -v ow="$(median "${old_wall[@]}")" -v oc="$(median "${old_cpu[@]}")" \
-    -v nw="$(median "${new_wall[@]}")" -v nc="$(median "${new_cpu[@]}")" \
-    -v old="$old_commit" 'BEGIN {
-  printf "%s: median wall %.1f ms, cpu %.1f ms\n", old, ow / 1000, oc / 1000
-  printf "this build: median wall %.1f ms, cpu %.1f ms\n", nw / 1000, nc / 1000
-  printf "ratio this / %s: wall %.2f, cpu %.2f\n", old, nw / ow, nc / oc
-}'
+# Timing: the 150-year station, old and new in turn, each run started
+# directly (no shell in between); median wall and CPU (user + system) time.
+dir=$work/check-new-150
+echo "days: $(wc -l <"$dir/BENCH.DLY"), .OUT records: $(wc -l <"$dir/BENCH.OUT"), $runs runs each"
+"$work/new-build/weather/time_runs" "$runs" "$dir" "$old_exe" "$new_exe" "$old_commit"
