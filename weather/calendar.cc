@@ -3,7 +3,7 @@
 
 namespace weather {
 
-void ALPYR(int32_t year, int32_t& leap_flag, int32_t leap_value) {
+void ALPYR(int64_t year, int32_t& leap_flag, int32_t leap_value) {
   leap_flag = 1;
   // Gregorian rule; C++ remainders of negative multiples are 0 as well.
   const bool leap = (year % 100 != 0) ? (year % 4 == 0) : (year % 400 == 0);

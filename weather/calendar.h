@@ -14,8 +14,9 @@ constexpr CumulativeDays kCumulativeDays = {0,   31,  60,  91,  121, 152, 182,
                                             213, 244, 274, 305, 335, 366};
 
 // Sets `leap_flag` to 1 in a common year and to `leap_value` in a leap year
-// (Gregorian rule).
-void ALPYR(int32_t year, int32_t& leap_flag, int32_t leap_value);
+// (Gregorian rule). The year is 64 bits wide so that the years after a
+// first year near the 32-bit limit stay well defined.
+void ALPYR(int64_t year, int32_t& leap_flag, int32_t leap_value);
 
 // Sets `day_of_month` for `day_of_year`, which `month` (1..12) must hold.
 void AICL(int32_t day_of_year, int32_t& day_of_month, int32_t month,

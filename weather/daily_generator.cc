@@ -24,6 +24,11 @@ double D(float value) { return static_cast<double>(value); }
 
 }  // namespace
 
+double MaxRainFactor() {
+  constexpr double kSmallestUniform = 0x1p-31;  // AUNIF of seed 1
+  return std::pow(-std::log(kSmallestUniform), kRainExponent);
+}
+
 void DailyGenerator::WRWD(const GeneratorParams& params, DayTable& daily_rain,
                           const StreamNumbers& streams, SeedArray& seeds,
                           int32_t day, int32_t month) {
@@ -42,6 +47,13 @@ void DailyGenerator::WRWD(const GeneratorParams& params, DayTable& daily_rain,
     daily_rain[day - 1] = 0.0f;
     wet_dry_state_ = 1;
   }
+}
+
+bool DailyGenerator::CanTurnWet(const GeneratorParams& params,
+                                int32_t month) const {
+  // The smallest t is 0 (u = 1.0); a wet state may still turn dry and wet.
+  return wet_dry_state_ != 1 ||
+         D(params.wet_probability[0][month - 1]) + kWetMargin >= 0.0;
 }
 
 void DailyGenerator::WGN(const GeneratorParams& params,

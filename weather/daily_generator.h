@@ -29,6 +29,11 @@ struct GeneratorParams {
   MonthTable spread_min{};   // temperature spread of the daily minimum
 };
 
+// The largest factor by which WRWD multiplies the rain per wet day: a
+// uniform is at least 2^-31, so a = -ln v <= 31 ln 2 = 21.4876 and
+// a^1.3 <= 53.9316 (before the product is rounded to single precision).
+double MaxRainFactor();
+
 // The generator's private state, which lives for the whole run: the wet/dry
 // state of the chain and the previous residual pair.
 class DailyGenerator {
@@ -54,6 +59,12 @@ class DailyGenerator {
   static void WTAIR(const GeneratorParams& params, DayTable& daily_min,
                     DayTable& daily_max, const ResidualPair& residuals,
                     float day_mean_max, int32_t month, int32_t day);
+
+  // False when no uniform can ever make a decision of month `month` wet
+  // from the chain's present state: it is dry, and the month's wet-after-dry
+  // probability plus the wet margin lies below 0, below every t = 1 - u, so
+  // the chain stays dry for good.
+  bool CanTurnWet(const GeneratorParams& params, int32_t month) const;
 
   // 1 after a dry decision (and at the start of a run), 2 after a wet one.
   int32_t wet_dry_state() const { return wet_dry_state_; }

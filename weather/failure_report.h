@@ -15,8 +15,10 @@ constexpr int kOpenFailure = 30;        // a file cannot be created or read
 constexpr int kWriteFailure = 38;       // a record cannot be written
 constexpr int kEndOfFile = 24;          // end of file during read
 constexpr int kConversionError = 64;    // input conversion error
-constexpr int kNoValidData = 65;        // a mean without any value to average
-constexpr int kFloatInvalid = 65;       // a stored result that is not a number
+// A value that cannot be had: a mean without any value to average (a month
+// without a record year holding both temperatures, no complete .WTD or .PCP
+// record), or a computed result that is not a number (floating invalid).
+constexpr int kNoValue = 65;
 constexpr int kFloatOverflow = 72;      // a stored result beyond the float range
 constexpr int kRainNotReached = 99;     // rain regeneration cannot pass 0.01
 constexpr int kTooManyRecords = 161;    // more than 150 records

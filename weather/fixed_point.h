@@ -22,11 +22,30 @@ namespace weather {
 void AppendFixed(std::string& out, float value, int width, int decimals);
 std::string FormatFixed(float value, int width, int decimals);
 
+// Fields up to this width with up to this many decimals are built with
+// integer arithmetic. A float it cannot scale is at least 2^52: 16 digits
+// and a point, too wide for such a field.
+constexpr int kMaxFastWidth = 16;
+constexpr int kMaxFastDecimals = 3;
+
+// The field of AppendFixed written to field[0, width).
+// REQUIRES: 1 <= width <= kMaxFastWidth, 0 <= decimals <= kMaxFastDecimals,
+// decimals < width.
+void WriteFixed(char* field, float value, int width, int decimals);
+
+// The same field, rendered through the C library's "%.*f". AppendFixed gives
+// the same bytes with integer arithmetic (checked on every float for each
+// field of the output records); this is the reference it is checked against.
+void AppendFixedByPrintf(std::string& out, float value, int width,
+                         int decimals);
+
 // Appends `value` right-justified in `width` columns, asterisks when it
 // does not fit.
 //   FormatInteger(1990, 4) -> "1990";  FormatInteger(-12, 4) -> " -12";
 //   FormatInteger(10000, 4) -> "****"
 void AppendInteger(std::string& out, int64_t value, int width);
+// The same written to field[0, width).  REQUIRES: width >= 1.
+void WriteInteger(char* field, int64_t value, int width);
 std::string FormatInteger(int64_t value, int width);
 
 // Appends `text` right-justified in `width` columns; a longer text gives its

@@ -1,8 +1,12 @@
 // Fixed-point, integer and text fields of the output records.
 #include "fixed_point.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -42,11 +46,38 @@ TEST(FormatFixedTest, Renderings) {
   }
 }
 
+// The integer rendering against "%.*f" for each field of the output files:
+// every multiple of 1/1024 up to 256 in magnitude (ties of 1, 2 and 3
+// decimals among them), then random bit patterns. bench/fixed_point_check
+// runs the same comparison on all 2^32 patterns.
+TEST(FormatFixedTest, MatchesPrintf) {
+  struct Field { int width, decimals; };
+  const Field kFields[] = {{6, 1}, {6, 2}, {6, 3}, {8, 2}, {10, 1}, {10, 3},
+                           {4, 3}, {5, 0}};
+  std::vector<float> values;
+  for (int k = -(1 << 18); k <= (1 << 18); ++k) values.push_back(k / 1024.0f);
+  std::mt19937 random(7);
+  for (int i = 0; i < 100000; ++i) {
+    values.push_back(std::bit_cast<float>(static_cast<uint32_t>(random())));
+  }
+  for (float value : values) {
+    for (const Field& f : kFields) {
+      std::string want;
+      AppendFixedByPrintf(want, value, f.width, f.decimals);
+      ASSERT_EQ(want, FormatFixed(value, f.width, f.decimals))
+          << std::bit_cast<uint32_t>(value) << " in " << f.width << "."
+          << f.decimals;
+    }
+  }
+}
+
 TEST(FormatIntegerTest, RightJustifiedOrAsterisks) {
   struct Case { int64_t value; int width; const char* want; };
   const Case kCases[] = {
       {1990, 4, "1990"}, {7, 4, "   7"},   {-12, 4, " -12"},
       {10000, 4, "****"}, {-999, 4, "-999"}, {-1000, 4, "****"},
+      {0, 4, "   0"},
+      {INT64_MIN, 20, "-9223372036854775808"},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(c.want, FormatInteger(c.value, c.width)) << c.value;

@@ -24,18 +24,13 @@ void CountUnderflow() {
 
 }  // namespace
 
-float StoreFloat(double value) {
-  const float stored = static_cast<float>(value);
-  if (std::isnan(stored)) throw Failure(kFloatInvalid, "floating invalid");
+float StoreUnusualFloat(float stored) {
+  if (std::isnan(stored)) throw Failure(kNoValue, "floating invalid");
   if (std::isinf(stored)) throw Failure(kFloatOverflow, "floating overflow");
-  if (stored != 0.0f &&
-      std::fabs(stored) < std::numeric_limits<float>::min()) {
-    CountUnderflow();
-    return std::signbit(stored) ? -0.0f : 0.0f;
-  }
-  // A double far below the smallest subnormal rounds to zero in the cast: it
-  // underflowed all the same.
-  if (stored == 0.0f && value != 0.0) CountUnderflow();
+  // A subnormal result, or a double so far below the smallest subnormal
+  // that the cast gave zero: an underflow either way.
+  CountUnderflow();
+  if (stored != 0.0f) return std::signbit(stored) ? -0.0f : 0.0f;
   return stored;
 }
 

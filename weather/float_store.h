@@ -2,6 +2,8 @@
 #ifndef WEATHER_FLOAT_STORE_H_
 #define WEATHER_FLOAT_STORE_H_
 
+#include <cmath>
+#include <limits>
 #include <ostream>
 
 namespace weather {
@@ -16,7 +18,23 @@ namespace weather {
 // invalid), so no output file ever holds one.
 //   StoreFloat(0.1) -> 0.1f;  StoreFloat(1e-40) -> 0.0f (underflow)
 //   StoreFloat(1e39) -> throws Failure 72
-float StoreFloat(double value);
+inline float StoreFloat(double value);
+
+// The stored results StoreFloat does not simply return: a NaN, an infinity,
+// a subnormal or a zero from a nonzero value.
+float StoreUnusualFloat(float stored);
+
+inline float StoreFloat(double value) {
+  const float stored = static_cast<float>(value);
+  const float magnitude = std::fabs(stored);
+  // A normal float (a NaN fails both tests), or an exact zero.
+  if ((magnitude >= std::numeric_limits<float>::min() &&
+       magnitude <= std::numeric_limits<float>::max()) ||
+      value == 0.0) {
+    return stored;
+  }
+  return StoreUnusualFloat(stored);
+}
 
 // Starts a run: no underflow seen yet; reports go to `report` (may be null).
 void ResetUnderflows(std::ostream* report);

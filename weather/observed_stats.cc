@@ -40,7 +40,8 @@ bool ReadYearRecord(InputFile& file, int32_t n, int32_t* year,
 }  // namespace
 
 void EstimateTemperatures(InputFile& ext, InputFile& tmx, InputFile& tmn,
-                          ObservedTables* observed, GeneratorParams* params) {
+                          int32_t* year, ObservedTables* observed,
+                          GeneratorParams* params) {
   MonthTable extreme_max{}, extreme_min{};
   ext.ReadRequired(nullptr, extreme_max);
   ext.ReadRequired(nullptr, extreme_min);
@@ -48,9 +49,8 @@ void EstimateTemperatures(InputFile& ext, InputFile& tmx, InputFile& tmn,
   std::array<int32_t, 12> valid_years{};
   MonthTable max_sum{}, min_sum{};
   for (int32_t n = 1;; ++n) {
-    int32_t year = 0;
-    if (!ReadYearRecord(tmx, n, &year, &observed->max[n - 1])) break;
-    tmn.ReadRequired(&year, observed->min[n - 1]);
+    if (!ReadYearRecord(tmx, n, year, &observed->max[n - 1])) break;
+    tmn.ReadRequired(year, observed->min[n - 1]);
     const MonthTable& max = observed->max[n - 1];
     const MonthTable& min = observed->min[n - 1];
     for (int m = 0; m < 12; ++m) {
@@ -63,8 +63,8 @@ void EstimateTemperatures(InputFile& ext, InputFile& tmx, InputFile& tmn,
 
   for (int m = 0; m < 12; ++m) {
     if (valid_years[m] == 0) {
-      tmx.Fail(kNoValidData, "no record year with both temperatures of month " +
-                                 std::to_string(m + 1));
+      tmx.Fail(kNoValue, "no record year with both temperatures of month " +
+                             std::to_string(m + 1));
     }
     const double count = static_cast<float>(valid_years[m]);
     const float mean_max = StoreFloat(max_sum[m] / count);
@@ -91,19 +91,18 @@ void EstimateTemperatures(InputFile& ext, InputFile& tmx, InputFile& tmn,
   }
 }
 
-MonthTable ReadMeanWetDays(InputFile& wtd) {
+MonthTable ReadMeanWetDays(InputFile& wtd, int32_t* year) {
   // The record buffer outlives each read: a slash leaves the previous
   // record's values in the months it did not reach.
   MonthTable record{}, sum{};
   int32_t records = 0;
-  int32_t year = 0;
-  while (wtd.ReadRecord(&year, record)) {
+  while (wtd.ReadRecord(year, record)) {
     ++records;
     for (int m = 0; m < 12; ++m) {
       sum[m] = StoreFloat(double{sum[m]} + record[m]);
     }
   }
-  if (records == 0) wtd.Fail(kNoValidData, "no record of wet days");
+  if (records == 0) wtd.Fail(kNoValue, "no record of wet days");
   MonthTable mean{};
   const double count = static_cast<float>(records);
   for (int m = 0; m < 12; ++m) mean[m] = StoreFloat(sum[m] / count);
@@ -111,14 +110,14 @@ MonthTable ReadMeanWetDays(InputFile& wtd) {
 }
 
 void EstimatePrecipitation(InputFile& pcp, const MonthTable& mean_wet_days,
-                           ObservedTables* observed, GeneratorParams* params) {
+                           int32_t* year, ObservedTables* observed,
+                           GeneratorParams* params) {
   MonthTable sum{};
   int32_t records = 0;
   for (int32_t n = 1;; ++n) {
-    int32_t year = 0;
-    if (!ReadYearRecord(pcp, n, &year, &observed->pcp[n - 1])) break;
+    if (!ReadYearRecord(pcp, n, year, &observed->pcp[n - 1])) break;
     records = n;
-    if (n == 1) observed->first_year = year;
+    if (n == 1) observed->first_year = *year;
     float annual = 0.0f;
     for (int m = 0; m < 12; ++m) {
       const float value = observed->pcp[n - 1][m];
@@ -128,7 +127,7 @@ void EstimatePrecipitation(InputFile& pcp, const MonthTable& mean_wet_days,
     observed->annual_pcp[n - 1] = annual;
   }
   observed->record_years = records;
-  if (records == 0) pcp.Fail(kNoValidData, "no record of precipitation");
+  if (records == 0) pcp.Fail(kNoValue, "no record of precipitation");
 
   const double years = static_cast<float>(records);
   for (int m = 0; m < 12; ++m) {

@@ -26,6 +26,11 @@ struct ObservedTables {
   int32_t first_year = 0;    // year of the first .PCP record
 };
 
+// The year fields of all yearly records are read into one `year`, which
+// holds the year of the last record read: a slash before a record's year
+// leaves it as it was, so the first .PCP record may take its year from the
+// last .WTD record.
+
 // Reads the 24 extremes of `ext` and the .TMX/.TMN records into `observed`
 // and sets params->mean_max, mean_min, spread_max and spread_min. A monthly
 // value above 900 is missing; a month of a record year counts only when its
@@ -35,12 +40,13 @@ struct ObservedTables {
 // holds a 151st record; 65 (naming `tmx`) when a month has no record year
 // with both temperatures present.
 void EstimateTemperatures(InputFile& ext, InputFile& tmx, InputFile& tmn,
-                          ObservedTables* observed, GeneratorParams* params);
+                          int32_t* year, ObservedTables* observed,
+                          GeneratorParams* params);
 
 // Reads every .WTD record and returns the mean wet days of each month.
 // Throws Failure: 64 on a value that is not a number; 65 when `wtd` holds no
 // complete record.
-MonthTable ReadMeanWetDays(InputFile& wtd);
+MonthTable ReadMeanWetDays(InputFile& wtd, int32_t* year);
 
 // Reads the .PCP records into `observed` (tables, annual sums, record years,
 // first year) and sets the wet probabilities, the rain per wet day and the
@@ -48,7 +54,8 @@ MonthTable ReadMeanWetDays(InputFile& wtd);
 // Throws Failure: 64 on a value that is not a number; 161 on a 151st record;
 // 65 when `pcp` holds no complete record.
 void EstimatePrecipitation(InputFile& pcp, const MonthTable& mean_wet_days,
-                           ObservedTables* observed, GeneratorParams* params);
+                           int32_t* year, ObservedTables* observed,
+                           GeneratorParams* params);
 
 }  // namespace weather
 

@@ -40,8 +40,9 @@ Temperatures Estimate(const std::string& ext, const std::string& tmx,
   InputFile tmx_file(kTmxUnit, "/t/S.TMX", tmx);
   InputFile tmn_file(kTmnUnit, "/t/S.TMN", tmn);
   Temperatures result;
-  EstimateTemperatures(ext_file, tmx_file, tmn_file, result.observed.get(),
-                       &result.params);
+  int32_t year = 0;
+  EstimateTemperatures(ext_file, tmx_file, tmn_file, &year,
+                       result.observed.get(), &result.params);
   return result;
 }
 
@@ -133,12 +134,13 @@ TEST(EstimateTemperaturesTest, Failures) {
 TEST(ReadMeanWetDaysTest, SlashRepeatsThePreviousRecord) {
   InputFile wtd(kWtdUnit, "/t/S.WTD",
                 Record(1990, 6) + "1991 2 2 /\n" + Record(1992, 1) + "1993 9");
-  const MonthTable mean = ReadMeanWetDays(wtd);
+  int32_t year = 0;
+  const MonthTable mean = ReadMeanWetDays(wtd, &year);
   EXPECT_FLOAT_EQ(3.0f, mean[0]);          // (6 + 2 + 1) / 3
   EXPECT_FLOAT_EQ(13.0f / 3.0f, mean[2]);  // (6 + 6 + 1) / 3
   InputFile empty(kWtdUnit, "/t/S.WTD", "\n\n");
   EXPECT_EQ("Error (65): no record of wet days, unit 13, file /t/S.WTD",
-            FailureLine([&] { ReadMeanWetDays(empty); }));
+            FailureLine([&] { ReadMeanWetDays(empty, &year); }));
 }
 
 TEST(EstimatePrecipitationTest, WetProbabilitiesAndRainPerWetDay) {
@@ -149,7 +151,8 @@ TEST(EstimatePrecipitationTest, WetProbabilitiesAndRainPerWetDay) {
                 Record(1961, 10) + "1900 30 20" + Repeat(" 10", 10) + "\n");
   auto observed = std::make_unique<ObservedTables>();
   GeneratorParams params;
-  EstimatePrecipitation(pcp, wet_days, observed.get(), &params);
+  int32_t year = 0;
+  EstimatePrecipitation(pcp, wet_days, &year, observed.get(), &params);
   EXPECT_EQ(2, observed->record_years);
   EXPECT_EQ(1961, observed->first_year);
   EXPECT_EQ(120.0f, observed->annual_pcp[0]);
@@ -168,6 +171,29 @@ TEST(EstimatePrecipitationTest, WetProbabilitiesAndRainPerWetDay) {
   EXPECT_FLOAT_EQ(10.0f / 31.01f, params.rain_per_wet_day[2]);
 }
 
+// The first year is the year field of the first .PCP record; a slash before
+// it keeps the year read last, here that of the last .WTD record.
+TEST(EstimatePrecipitationTest, FirstYearAfterSlash) {
+  struct Case { const char* pcp; int32_t want; int32_t records; };
+  const Case kCases[] = {
+      {"1961 1 1 1 1 1 1 1 1 1 1 1 1\n", 1961, 1},
+      {"/\n1962 1 1 1 1 1 1 1 1 1 1 1 1\n", 2004, 2},
+      {"  / 1961 1\n", 2004, 1},
+      {", 1 1 1 1 1 1 1 1 1 1 1 1\n", 2004, 1},  // an empty year item
+  };
+  for (const Case& c : kCases) {
+    InputFile wtd(kWtdUnit, "/t/S.WTD", Record(2003, 5) + Record(2004, 5));
+    InputFile pcp(kPcpUnit, "/t/S.PCP", c.pcp);
+    auto observed = std::make_unique<ObservedTables>();
+    GeneratorParams params;
+    int32_t year = 0;
+    const MonthTable wet_days = ReadMeanWetDays(wtd, &year);
+    EstimatePrecipitation(pcp, wet_days, &year, observed.get(), &params);
+    EXPECT_EQ(c.want, observed->first_year) << c.pcp;
+    EXPECT_EQ(c.records, observed->record_years) << c.pcp;
+  }
+}
+
 TEST(EstimatePrecipitationTest, Failures) {
   struct Case { std::string bytes; const char* want; };
   const Case kCases[] = {
@@ -184,8 +210,10 @@ TEST(EstimatePrecipitationTest, Failures) {
     InputFile pcp(kPcpUnit, "/t/S.PCP", c.bytes);
     auto observed = std::make_unique<ObservedTables>();
     GeneratorParams params;
+    int32_t year = 0;
     EXPECT_EQ(c.want, FailureLine([&] {
-                EstimatePrecipitation(pcp, MonthTable{}, observed.get(), &params);
+                EstimatePrecipitation(pcp, MonthTable{}, &year, observed.get(),
+                                      &params);
               }))
         << c.bytes.substr(0, 20);
   }

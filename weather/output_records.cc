@@ -1,6 +1,8 @@
 // Layouts of the records of the station output files.
 #include "output_records.h"
 
+#include <cstring>
+
 #include "fixed_point.h"
 
 namespace weather {
@@ -35,7 +37,7 @@ std::array<std::string, 3> ComparisonHeader() {
           "TMNS"};
 }
 
-std::string ComparisonLine(int32_t year, int32_t month,
+std::string ComparisonLine(int64_t year, int32_t month,
                            const std::array<float, 6>& values) {
   std::string line(" ");
   AppendInteger(line, year, 4);
@@ -44,25 +46,31 @@ std::string ComparisonLine(int32_t year, int32_t month,
   return line;
 }
 
-std::string AnnualLine(int32_t year, float annual_precipitation) {
+std::string AnnualLine(int64_t year, float annual_precipitation) {
   std::string line(" ");
   AppendInteger(line, year, 4);
   AppendFixed(line, annual_precipitation, 10, 1);
   return line;
 }
 
-std::string DayRecord(int32_t year, int32_t month, int32_t day, float max,
+std::string DayRecord(int64_t year, int32_t month, int32_t day, float max,
                       float min, float rain, std::string_view flag) {
-  std::string record("  ");
-  AppendInteger(record, year, 4);
-  AppendInteger(record, month, 4);
-  AppendInteger(record, day, 4);
-  record.append(6, ' ');
-  AppendFixed(record, max, 6, 2);
-  AppendFixed(record, min, 6, 2);
-  AppendFixed(record, rain, 6, 1);
-  AppendText(record, flag, 5);
-  return record;
+  char record[kDayRecordWidth];
+  WriteDayRecord(record, year, month, day, max, min, rain, flag);
+  return std::string(record, kDayRecordWidth);
+}
+
+void WriteDayRecord(char* record, int64_t year, int32_t month, int32_t day,
+                    float max, float min, float rain, std::string_view flag) {
+  std::memset(record, ' ', 2);
+  WriteInteger(record + 2, year, 4);
+  WriteInteger(record + 6, month, 4);
+  WriteInteger(record + 10, day, 4);
+  std::memset(record + 14, ' ', 6);
+  WriteFixed(record + 20, max, 6, 2);
+  WriteFixed(record + 26, min, 6, 2);
+  WriteFixed(record + 32, rain, 6, 1);
+  flag.copy(record + 38, 5);
 }
 
 std::string ParameterRow(const MonthTable& values, int decimals,

@@ -47,20 +47,24 @@ std::array<std::string, 3> ComparisonHeader();
 // Comparison line: year and month in 4 columns each, then PCPI, PCPS,
 // TMXI, TMXS, TMNI, TMNS in fields of 10 with 3 decimals.
 //   ComparisonLine(1990, 1, {12.5, ...}) -> " 1990   1    12.500..."
-std::string ComparisonLine(int32_t year, int32_t month,
+std::string ComparisonLine(int64_t year, int32_t month,
                            const std::array<float, 6>& values);
 
 // Annual line: year in 4 columns, the annual precipitation in 10 with 1
 // decimal.   AnnualLine(1990, 812.25f) -> " 1990     812.2"
-std::string AnnualLine(int32_t year, float annual_precipitation);
+std::string AnnualLine(int64_t year, float annual_precipitation);
 
 // Generated-day record: 2 blanks, year, month, day in 4 columns each,
 // 6 blanks, maximum and minimum in 6 columns with 2 decimals, precipitation
 // in 6 with 1 decimal, and the 5-column flag.
 //   DayRecord(1990, 1, 5, 12.345f, -3.0f, 0.0f, kBlankFlag)
 //     -> "  1990   1   5       12.35 -3.00   0.0     "
-std::string DayRecord(int32_t year, int32_t month, int32_t day, float max,
+std::string DayRecord(int64_t year, int32_t month, int32_t day, float max,
                       float min, float rain, std::string_view flag);
+// The same record written to record[0, kDayRecordWidth), without building
+// a string.  REQUIRES: flag holds 5 characters.
+void WriteDayRecord(char* record, int64_t year, int32_t month, int32_t day,
+                    float max, float min, float rain, std::string_view flag);
 
 // Parameter row: 12 values in 6 columns with `decimals` decimals, a blank,
 // the label right-justified in 4 columns.

@@ -16,9 +16,10 @@
 
 namespace weather {
 
-// Passes of a month's rain regeneration before the month counts as one whose
-// rain can never exceed 0.01.
-constexpr int kMaxRegenerationPasses = 100000;
+// Safety limit of a month's rain regeneration. A month whose rain can be
+// shown never to exceed 0.01 ends the run at once; any other month may need
+// millions of passes (rare rain in a long record) and goes on up to this.
+constexpr int64_t kMaxRegenerationPasses = 1000000000;
 
 // The three output files of a run.
 struct StationOutputs {
@@ -33,8 +34,11 @@ struct StationOutputs {
 // line) to `outputs.out`, then the final tables of `outputs.out` and
 // `outputs.wp1`. Advances `seeds` in place. Statistics that had no defined
 // value are written as 0, each with one warning line on `err`.
-// Throws Failure (99) when a month's rain regeneration cannot pass 0.01, and
-// whatever a write throws; the trace then names BSIM.
+// Throws Failure (99) when a month's rain regeneration can never pass 0.01
+// (a rain per wet day too small for the month's length to reach it, or a
+// chain that can no longer turn wet) or has not passed it within
+// kMaxRegenerationPasses, and whatever a write throws; the trace then names
+// BSIM.
 // REQUIRES: 1 <= record_years <= 150; params computed from at least one
 // valid year in every month.
 void BSIM(const LabelTable& labels, const GeneratorParams& params,

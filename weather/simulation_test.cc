@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "failure_report.h"
+
 namespace weather {
 namespace {
 
@@ -136,6 +138,64 @@ TEST(BsimTest, UndefinedRainStatisticsWarnAndWriteZero) {
   EXPECT_EQ(0u, err.str().find("Warning: month 1: ")) << err.str();
   EXPECT_EQ(std::string::npos, err.str().find("month 2:")) << err.str();
   EXPECT_EQ(" 0.000", wp1.records[6].substr(0, 6)) << wp1.records[6];  // SKRF
+}
+
+// January 1999 observes 0.01 of rain, too little for the day loop, so its
+// month end regenerates the rain from scratch. A month whose rain provably
+// never exceeds 0.01 ends the run at once, before any pass draws from
+// stream 1; a month that can get there goes on.
+TEST(BsimTest, RainRegenerationEndsOnlyWhenHopeless) {
+  struct Case {
+    const char* name;
+    float after_dry, after_wet, rain_per_wet_day;
+    const char* want;  // the failure line, or "" for a normal end
+  };
+  const Case kCases[] = {
+      {"no rain per wet day", 0.3f, 0.5f, 0.0f,
+       "Error (99): generated rain of year 1999, month 1 never exceeds 0.01"},
+      {"negative rain per wet day", 0.3f, 0.5f, -1.0f,
+       "Error (99): generated rain of year 1999, month 1 never exceeds 0.01"},
+      // 31 days x 53.93 x 5e-6 = 0.0084 at the very most.
+      {"rain per wet day too small", 0.3f, 0.5f, 5e-6f,
+       "Error (99): generated rain of year 1999, month 1 never exceeds 0.01"},
+      // The chain starts dry, and no t in [0, 1] lies at or below
+      // -0.01 + 0.001: it never turns wet, whatever the wet-after-wet row.
+      {"wet after dry below zero", -0.01f, 0.9f, 4.0f,
+       "Error (99): generated rain of year 1999, month 1 never exceeds 0.01"},
+      // -0.0009 + 0.001 is still met by a t near 0 (a uniform above
+      // 0.9999): rare, but the month gets its rain.
+      {"wet after dry just reachable", -0.0009f, 0.9f, 4.0f, ""},
+  };
+  for (const Case& c : kCases) {
+    GeneratorParams params = Params(20, 10, 3);
+    params.wet_probability[0][0] = c.after_dry;
+    params.wet_probability[1][0] = c.after_wet;
+    params.rain_per_wet_day[0] = c.rain_per_wet_day;
+    auto observed = std::make_unique<ObservedTables>();
+    observed->record_years = 1;
+    observed->first_year = 1999;
+    observed->pcp[0][0] = 0.01f;
+    observed->max[0].fill(20.0f);
+    observed->min[0].fill(10.0f);
+    RecordList dly, out, wp1;
+    std::ostringstream err;
+    SeedArray seeds = kInitialSeeds;
+    std::string got;
+    try {
+      BSIM(kLabels, params, *observed, kCumulativeDays, {dly, out, wp1}, seeds,
+           kStreamNumbers, err);
+    } catch (const Failure& failure) {
+      got = failure.Line();
+    }
+    EXPECT_EQ(c.want, got) << c.name;
+    if (got.empty()) {
+      EXPECT_EQ(" 1999   1     0.010     0.010", out.records[3].substr(0, 29))
+          << c.name;
+    } else {
+      EXPECT_EQ(kInitialSeeds[0], seeds[0]) << c.name;
+      EXPECT_EQ(0u, dly.records.size()) << c.name;
+    }
+  }
 }
 
 }  // namespace

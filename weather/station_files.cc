@@ -1,12 +1,17 @@
 // Station names and the files of a run.
 #include "station_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "failure_report.h"
 
@@ -174,60 +179,85 @@ std::optional<std::string> ReadRunControl(InputFile& run_control) {
   return RightJustifyName(name);
 }
 
-OutputFile::OutputFile(int unit, std::string resolved, std::string path)
-    : unit_(unit), resolved_(std::move(resolved)), path_(std::move(path)) {}
+OutputFile::OutputFile(int unit, int fd, std::string path)
+    : unit_(unit), fd_(fd), path_(std::move(path)) {}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : unit_(other.unit_),
+      fd_(std::exchange(other.fd_, -1)),
+      path_(std::move(other.path_)),
+      buffer_(std::move(other.buffer_)),
+      started_(other.started_) {}
 
 OutputFile OutputFile::Open(int unit, std::string_view name) {
   const std::string resolved = ResolveFileName(name);
   const std::string path = AbsolutePath(resolved);
-  if (name.find('\0') != std::string_view::npos) {
+  if (name.find('\0') != std::string_view::npos || resolved.empty()) {
     throw Failure::File(kOpenFailure, OpenFailureText(EINVAL), unit, path);
   }
-  if (!Exists(resolved)) {
-    errno = 0;
-    std::ofstream create(resolved, std::ios::binary);
-    if (!create) {
-      throw Failure::File(kOpenFailure, OpenFailureText(errno ? errno : EIO),
-                          unit, path);
-    }
+  // No O_TRUNC: the old content stays until the first record.
+  const int fd = ::open(resolved.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    throw Failure::File(kOpenFailure, OpenFailureText(errno), unit, path);
   }
-  return OutputFile(unit, resolved, path);
+  return OutputFile(unit, fd, path);
 }
 
 OutputFile::~OutputFile() {
-  if (stream_.is_open()) stream_.close();
+  if (fd_ < 0) return;
+  WriteBuffer();
+  ::close(fd_);
+}
+
+int OutputFile::WriteBuffer() {
+  size_t done = 0;
+  int error = 0;
+  while (done < buffer_.size()) {
+    const ssize_t wrote =
+        ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      error = wrote < 0 ? errno : EIO;
+      break;
+    }
+    done += static_cast<size_t>(wrote);
+  }
+  buffer_.erase(0, done);
+  return error;
+}
+
+void OutputFile::FailWrite() const {
+  throw Failure::File(kWriteFailure, "error during write", unit_, path_);
 }
 
 void OutputFile::WriteRecord(std::string_view record) {
   if (!started_) {
     started_ = true;
-    errno = 0;
-    stream_.open(resolved_, std::ios::binary | std::ios::trunc);
-    if (!stream_) {
-      throw Failure::File(kOpenFailure, OpenFailureText(errno ? errno : EIO),
-                          unit_, path_);
+    // The first record replaces the old content. A device such as
+    // /dev/null or /dev/full has nothing to cut.
+    struct stat info;
+    if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) &&
+        ::ftruncate(fd_, 0) != 0) {
+      FailWrite();
     }
   }
-  stream_ << record << "\r\n";
-  if (!stream_) {
-    throw Failure::File(kWriteFailure, "error during write", unit_, path_);
-  }
+  buffer_.append(record);
+  buffer_.append("\r\n", 2);
+  // A long stretch between two flushes goes out in pieces.
+  constexpr size_t kBufferLimit = 1 << 16;
+  if (buffer_.size() >= kBufferLimit && WriteBuffer() != 0) FailWrite();
 }
 
 void OutputFile::Flush() {
-  if (!stream_.is_open()) return;
-  stream_.flush();
-  if (!stream_) {
-    throw Failure::File(kWriteFailure, "error during write", unit_, path_);
-  }
+  if (fd_ >= 0 && WriteBuffer() != 0) FailWrite();
 }
 
 void OutputFile::Close() {
-  if (!stream_.is_open()) return;
-  stream_.close();
-  if (!stream_) {
-    throw Failure::File(kWriteFailure, "error during write", unit_, path_);
-  }
+  if (fd_ < 0) return;
+  const int error = WriteBuffer();
+  const int closed = ::close(fd_);
+  fd_ = -1;
+  if (error != 0 || closed != 0) FailWrite();
 }
 
 }  // namespace weather

@@ -3,7 +3,6 @@
 #define WEATHER_STATION_FILES_H_
 
 #include <cstdint>
-#include <fstream>
 #include <optional>
 #include <span>
 #include <string>
@@ -103,17 +102,23 @@ class RecordWriter {
 //   "ABC\r\n" -> "     ABC";  "\n" -> nullopt;  "" -> throws 24
 std::optional<std::string> ReadRunControl(InputFile& run_control);
 
-// An output file of a run: created empty when missing at opening; an
-// existing file keeps its content until the first record is written, which
-// replaces it. Records end with CR LF.
+// An output file of a run, opened for writing (and created empty when
+// missing) before any record of the run is written, so that a file that
+// cannot be written ends the run before any output changed. An existing file
+// keeps its content until the first record is written, which replaces it.
+// Records end with CR LF and are buffered until Flush.
 class OutputFile : public RecordWriter {
  public:
-  // Throws Failure (kOpenFailure) when a missing file cannot be created.
+  // Throws Failure (kOpenFailure) when the file cannot be opened for writing
+  // (a directory, no permission, a missing file that cannot be created).
   static OutputFile Open(int unit, std::string_view name);
-  OutputFile(OutputFile&& other) noexcept = default;
+  OutputFile(OutputFile&& other) noexcept;
+  OutputFile& operator=(OutputFile&&) = delete;
+  // Hands on what is still buffered (ignoring a failure) and closes the
+  // file: a run that ends with a failure keeps every record written.
   ~OutputFile() override;
 
-  // Throws Failure (kOpenFailure, kWriteFailure). Records are buffered.
+  // Throws Failure (kWriteFailure).
   void WriteRecord(std::string_view record) override;
   // Throws Failure (kWriteFailure).
   void Flush() override;
@@ -122,12 +127,15 @@ class OutputFile : public RecordWriter {
   void Close();
 
  private:
-  OutputFile(int unit, std::string resolved, std::string path);
+  OutputFile(int unit, int fd, std::string path);
+  // Writes the whole buffer; returns 0 or the errno value of the failure.
+  int WriteBuffer();
+  [[noreturn]] void FailWrite() const;
 
   int unit_;
-  std::string resolved_;
+  int fd_;
   std::string path_;
-  std::ofstream stream_;
+  std::string buffer_;
   bool started_ = false;
 };
 

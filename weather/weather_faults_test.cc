@@ -68,17 +68,20 @@ TEST_F(WeatherFaultTest, OutputOnFullDisk) {
 }
 
 // A directory where a file should be: report 30 naming the unit and the
-// file, no crash; outputs not yet written keep their old content.
+// file, no crash. All outputs are opened before any record is written, so
+// every output keeps its old content.
 TEST_F(WeatherFaultTest, DirectoryInPlaceOfFile) {
   struct Case {
     const char* file;
     int unit;
   };
-  const Case kCases[] = {
-      {"MRVNRUN.DAT", 11}, {"ST.PCP", 12}, {"ST.EXT", 16}, {"ST.OUT", 22}};
+  const Case kCases[] = {{"MRVNRUN.DAT", 11}, {"ST.PCP", 12}, {"ST.EXT", 16},
+                         {"ST.DLY", 21},      {"ST.OUT", 22}, {"ST.WP1", 23}};
   for (const Case& c : kCases) {
     WriteStation();
-    WriteFile(dir_ / "ST.DLY", kOldDays);
+    for (const char* name : {"ST.DLY", "ST.OUT", "ST.WP1"}) {
+      WriteFile(dir_ / name, kOldDays);
+    }
     fs::remove(dir_ / c.file);
     fs::create_directory(dir_ / c.file);
     EXPECT_EQ(30, Run()) << c.file;
@@ -87,33 +90,72 @@ TEST_F(WeatherFaultTest, DirectoryInPlaceOfFile) {
                   "\nMIRVANOX\n",
               err_)
         << c.file;
-    EXPECT_EQ(kOldDays, ReadFile(dir_ / "ST.DLY")) << c.file;
+    for (const char* name : {"ST.DLY", "ST.OUT", "ST.WP1"}) {
+      if (name != std::string(c.file)) {
+        EXPECT_EQ(kOldDays, ReadFile(dir_ / name)) << c.file << ": " << name;
+      }
+    }
     fs::remove_all(dir_ / c.file);
   }
 }
 
-// Permissions do not stop root: as root the program then runs as nobody.
-TEST_F(WeatherFaultTest, UnreadableInput) {
+// Permissions do not stop root: as root the program then runs as nobody,
+// from a copy of the executable in the test directory, so that it runs
+// wherever the build lies (a checkout in a private folder included).
+TEST_F(WeatherFaultTest, NoPermission) {
   std::string prefix;
+  std::string exe = MIRVANOLT_EXE;
   if (::geteuid() == 0) {
     if (std::system("command -v setpriv >/dev/null 2>&1") != 0) {
       GTEST_SKIP() << "running as root without setpriv";
     }
+    for (fs::path p = dir_.parent_path(); p != p.root_path();
+         p = p.parent_path()) {
+      if ((fs::status(p).permissions() & fs::perms::others_exec) ==
+          fs::perms::none) {
+        GTEST_SKIP() << p << " is closed to other users";
+      }
+    }
     prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    exe = (dir_ / "MIRVANOLT").string();
+    fs::copy_file(MIRVANOLT_EXE, exe);
   }
-  WriteStation();
-  WriteFile(dir_ / "ST.DLY", kOldDays);
-  for (const auto& entry : fs::directory_iterator(dir_)) {
-    ::chmod(entry.path().c_str(), 0666);
+  struct Case {
+    const char* file;
+    fs::perms mode;
+    int unit;
+  };
+  const Case kCases[] = {
+      {"ST.TMN", fs::perms::none, 15},
+      // An output that cannot be written ends the run before any output
+      // is replaced.
+      {"ST.WP1", fs::perms::owner_read | fs::perms::group_read |
+                     fs::perms::others_read, 23},
+  };
+  for (const Case& c : kCases) {
+    WriteStation();
+    for (const char* name : {"ST.DLY", "ST.OUT", "ST.WP1"}) {
+      WriteFile(dir_ / name, kOldDays);
+    }
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      ::chmod(entry.path().c_str(), 0666);
+    }
+    ::chmod(exe.c_str(), 0755);
+    ::chmod(dir_.c_str(), 0777);
+    WriteFile(err_path_, "");
+    ::chmod(err_path_.c_str(), 0666);
+    fs::permissions(dir_ / c.file, c.mode);
+    EXPECT_EQ(30, Run(prefix, exe)) << c.file;
+    EXPECT_EQ("Error (30): open failure (Permission denied), unit " +
+                  std::to_string(c.unit) + ", file " + Abs(c.file) +
+                  "\nMIRVANOX\n",
+              err_)
+        << c.file;
+    ::chmod((dir_ / c.file).c_str(), 0666);
+    for (const char* name : {"ST.DLY", "ST.OUT", "ST.WP1"}) {
+      EXPECT_EQ(kOldDays, ReadFile(dir_ / name)) << c.file << ": " << name;
+    }
   }
-  ::chmod(dir_.c_str(), 0777);
-  ::chmod(err_path_.c_str(), 0666);
-  ASSERT_EQ(0, ::chmod((dir_ / "ST.TMN").c_str(), 0));
-  EXPECT_EQ(30, Run(prefix));
-  EXPECT_EQ("Error (30): open failure (Permission denied), unit 15, file " +
-                Abs("ST.TMN") + "\nMIRVANOX\n",
-            err_);
-  EXPECT_EQ(kOldDays, ReadFile(dir_ / "ST.DLY"));
 }
 
 // `years` records from 1851 on, each the year and `values`.
@@ -173,6 +215,33 @@ TEST_F(WeatherFaultTest, RecordYearLimit) {
     for (const char* name : {"ST.DLY", "ST.OUT", "ST.WP1"}) {
       fs::remove(dir_ / name);
     }
+  }
+}
+
+// Years at the ends of the 32-bit range are simulated like any other: the
+// year after 2147483647 is 2147483648, a leap year, and the year fields,
+// too wide for their 4 columns, show asterisks.
+TEST_F(WeatherFaultTest, ExtremeYears) {
+  struct Case {
+    const char* first;
+    const char* second;
+    size_t days;
+  };
+  const Case kCases[] = {{"2147483647", "1", 365 + 366},
+                         {"-2147483648", "-2147483647", 366 + 365}};
+  for (const Case& c : kCases) {
+    WriteStation();
+    const std::string values = " 40 35 50 60 70 80 90 80 70 60 50 45\n";
+    WriteFile(dir_ / "ST.PCP",
+              std::string(c.first) + values + c.second + values);
+    ASSERT_EQ(0, Run()) << c.first << ": " << err_;
+    const std::vector<std::string> dly = Records(ReadFile(dir_ / "ST.DLY"));
+    EXPECT_EQ(c.days, dly.size()) << c.first;
+    for (const std::string& record : dly) {
+      ASSERT_EQ("  ****", record.substr(0, 6)) << c.first;
+    }
+    const std::vector<std::string> out = Records(ReadFile(dir_ / "ST.OUT"));
+    EXPECT_EQ(" ****  12", out[10 + 13 + 11].substr(0, 9)) << c.first;
   }
 }
 

@@ -44,18 +44,21 @@ void RunStation(std::ostream& err) {
   // are large, so they are not on the stack.
   auto observed = std::make_unique<ObservedTables>();
   GeneratorParams params;
-  EstimateTemperatures(ext, tmx, tmn, observed.get(), &params);
+  // The year field of every yearly record lands here; the first .PCP record
+  // sets the first year.
+  int32_t year = 0;
+  EstimateTemperatures(ext, tmx, tmn, &year, observed.get(), &params);
   out.WriteRecord(ReportRow(kLabels[3], params.mean_max));
   out.WriteRecord(ReportRow(kLabels[4], params.mean_min));
   out.WriteRecord(ReportRow(kLabels[5], params.spread_max));
   out.WriteRecord(ReportRow(kLabels[6], params.spread_min));
   out.Flush();
 
-  const MonthTable mean_wet_days = ReadMeanWetDays(wtd);
+  const MonthTable mean_wet_days = ReadMeanWetDays(wtd, &year);
   out.WriteRecord(ReportRow(kLabels[2], mean_wet_days));
   out.Flush();
 
-  EstimatePrecipitation(pcp, mean_wet_days, observed.get(), &params);
+  EstimatePrecipitation(pcp, mean_wet_days, &year, observed.get(), &params);
 
   BSIM(kLabels, params, *observed, kCumulativeDays, {dly, out, wp1}, seeds,
        kStreamNumbers, err);

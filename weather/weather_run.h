@@ -14,14 +14,17 @@ namespace weather {
 // failure, innermost first):
 //   24  end of file during read (an empty or missing MRVNRUN.DAT, a short
 //       .EXT, a .TMN with fewer records than .TMX)
-//   30  open failure (a file that cannot be created or read, a directory in
-//       place of a file; the reason in parentheses)
+//   30  open failure (a file that cannot be created or read, an output that
+//       cannot be opened for writing, a directory in place of a file; the
+//       reason in parentheses); all outputs are opened before any record is
+//       written, so a failed output open leaves every output as it was
 //   38  error during write
 //   64  input conversion error
 //   65  no record year with both temperatures of a month (.TMX named), no
 //       record in .WTD or .PCP; a computed value that is not a number
 //   72  a computed value beyond the float range (floating overflow)
-//   99  a month's generated rain that never exceeds 0.01
+//   99  a month's generated rain that can never exceed 0.01, or has not
+//       within kMaxRegenerationPasses passes
 //   161 more than 150 records in .PCP or .TMX
 // Warnings (floating underflow, statistics written as 0) also go to `err`.
 int RunMirvanolt(std::ostream& err);

@@ -98,12 +98,13 @@ class WeatherRunTest : public ::testing::Test {
     WriteFile(dir_ / "ST.EXT", kExt);
   }
 
-  // Runs the executable in dir_; returns its exit status, stderr in err_.
-  // `prefix` is put before the executable (e.g. to run it as another user).
-  int Run(const std::string& prefix = "") {
+  // Runs the executable `exe` in dir_; returns its exit status, stderr in
+  // err_. `prefix` is put before the executable (e.g. to run it as another
+  // user).
+  int Run(const std::string& prefix = "",
+          const std::string& exe = MIRVANOLT_EXE) {
     const std::string command = "cd '" + dir_.string() + "' && " + prefix +
-                                " '" + MIRVANOLT_EXE + "' 2>'" + err_path_ +
-                                "'";
+                                " '" + exe + "' 2>'" + err_path_ + "'";
     const int status = std::system(command.c_str());
     err_ = ReadFile(err_path_);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -106,6 +106,28 @@ TEST_F(WeatherRunTest, SmallStationMatchesReferenceRun) {
   }
 }
 
+// January rain so rare that the month end needs more than 100,000
+// regeneration passes (0.01 in 1999 only, about 30 wet days a January): the
+// run goes on until the month passes 0.01 and ends normally. The golden
+// files come from testdata/reference_run.py, which has no pass limit.
+TEST_F(WeatherRunTest, RareJanuaryRainMatchesReferenceRun) {
+  WriteStation();
+  WriteFile(dir_ / "ST.PCP",
+            "1999 0.01 0 40.5 52.1 60.2 70.3 80.4 75.5 66.6 50.7 45.8 30.9\n"
+            "2000 0 21.0 38.0 49.0 66.0 71.0 77.0 69.0 60.0 51.0 42.0 33.0\n"
+            "2001 0 26.0 44.0 58.0 61.0 79.0 85.0 73.0 58.0 47.0 39.0 28.0\n");
+  WriteFile(dir_ / "ST.WTD",
+            "1999 30 0 8 9 10 11 12 10 9 8 7 6\n"
+            "2000 30 5 7 8 9 10 11 9 8 7 6 5\n"
+            "2001 30 6 8 9 10 11 12 10 9 8 7 6\n");
+  ASSERT_EQ(0, Run()) << err_;
+  EXPECT_EQ("", err_);
+  const fs::path golden = fs::path(WEATHER_TESTDATA) / "rare_rain";
+  for (const char* name : {"ST.DLY", "ST.OUT", "ST.WP1"}) {
+    EXPECT_EQ(ReadFile(golden / name), ReadFile(dir_ / name)) << name;
+  }
+}
+
 TEST_F(WeatherRunTest, BlankNameTouchesNoFile) {
   struct Case { const char* name; const char* bytes; };
   const Case kCases[] = {{"blank", "        X\n"}, {"empty line", "\r\nST\n"}};
@@ -173,13 +195,13 @@ TEST_F(WeatherRunTest, FailuresEndWithReportAndStatus) {
        "Error (24): end of file during read, unit 15, file @ST.TMN\nMIRVANOX\n",
        2},
       // January's mean precipitation is 0, so its rain per wet day is 0 and
-      // the 0.01 of 1999 can never be reached.
+      // the 0.01 of 1999 can never be reached: the run ends at once.
       {"rain never reaches 0.01", "ST.PCP",
        "1999 0.01 1 1 1 1 1 1 1 1 1 1 1\n2000 -0.01 1 1 1 1 1 1 1 1 1 1 1\n"
        "2001 0 1 1 1 1 1 1 1 1 1 1 1\n",
        99,
-       "Error (99): generated rain of year 1999, month 1 never exceeds 0.01 in"
-       " 100000 passes\nBSIM\nMIRVANOX\n",
+       "Error (99): generated rain of year 1999, month 1 never exceeds 0.01"
+       "\nBSIM\nMIRVANOX\n",
        10},
   };
   for (const Case& c : kCases) {
