@@ -9,9 +9,9 @@ NEED_TESTS=0 bash scripts/setup.sh
 build=build/programs
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF \
   -DBUILD_WEATHER=ON -DBUILD_HELPBUILD=ON -DBUILD_TABLETOOLS=ON >/dev/null
-# Without tests the default target is the programs and their libraries (and
-# the table tools' small benchmark table generator); one make goal builds in
-# parallel, where several named goals would be built one after another.
+# Without tests the default target is the programs and their libraries; one
+# make goal builds in parallel, where several named goals would be built one
+# after another.
 cmake --build "$build" -j "${JOBS:-$(nproc)}"
 bin=$PWD/$build
 
