@@ -88,7 +88,8 @@ class QuellindTmuxTest : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("quellind_tmux_" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    socket_ = "quellind_test_" + std::to_string(::getpid());
+    socket_base_ = "quellind_test_" + std::to_string(::getpid());
+    socket_ = socket_base_;
     Write("tmux.conf", "set -g status off\n");
     Write("DEFCOLOR.DAT", "  15   1\r\n   0   7\r\n   0   7\r\n   0  24   0  79   0   0\r\n");
     Write("demo.drv", "FMAST    [demo.fmt\r\nFPROM    [demo.pmt\r\nFHELP    [demo.hlp\r\n"
@@ -134,6 +135,9 @@ class QuellindTmuxTest : public ::testing::Test {
   // editing, which would put the terminal in a raw mode of its own).
   void Start(bool shell = false) {
     Tmux("kill-server");
+    // A server that is still shutting down can refuse the next session on
+    // its socket: every run gets a server of its own.
+    socket_ = socket_base_ + "_" + std::to_string(++runs_);
     for (const char* name : {"ended", "after.stty", "before.stty", "status.txt",
                              "quellind.pid", "show", "shown"}) {
       fs::remove(dir_ / name);
@@ -192,7 +196,9 @@ class QuellindTmuxTest : public ::testing::Test {
   }
 
   fs::path dir_;
-  std::string socket_;
+  std::string socket_base_;
+  std::string socket_;  // the tmux server of the current run
+  int runs_ = 0;
 };
 
 TEST_F(QuellindTmuxTest, ShowsRunAndLeavesTerminalAsItWas) {
