@@ -57,25 +57,6 @@ std::function<void()> Guarded(TableOutcome* outcome, std::function<void()> body)
   };
 }
 
-// Reads every row of the base table with all its values into *base.
-void ReadBase(InputFile* file, RowStore* base, TableOutcome* outcome) {
-  CellRowFile rows(file);
-  CellRow row;
-  for (;;) {
-    const RowStatus status = rows.Next(&row);
-    if (status == RowStatus::kEnd) return;
-    if (status == RowStatus::kReadError)
-      return outcome->Fail(RowReadFailure(*file, rows.read_error()));
-    RowClasses classes;
-    ClassifyRow(row, &classes);
-    const FieldStop stop = ReadRowValues(row, classes, 1, kCellFields, base->Append());
-    if (stop.field != 0) {
-      base->PopBack();
-      return outcome->Fail(NumberFailure(*file, rows.record(), row, stop));
-    }
-  }
-}
-
 // Reads every row of a table: values 1 to 3 are read and handed with the row
 // to `offer(row, classes, rows, values)`, which checks or reads values 4 to
 // 62 and gives the stop of the row; a field that is no number ends the
@@ -96,6 +77,20 @@ void ScanTable(InputFile* file, TableOutcome* outcome, Offer offer) {
     if (stop.field == 0) stop = offer(row, classes, rows, values);
     if (stop.field != 0) return outcome->Fail(NumberFailure(*file, rows.record(), row, stop));
   }
+}
+
+// Reads every row of the base table with all its values into *base.
+void ReadBase(InputFile* file, RowStore* base, TableOutcome* outcome) {
+  ScanTable(file, outcome,
+            [&](const CellRow& row, const RowClasses& classes, const CellRowFile&,
+                float* values) {
+              float* held = base->Append();
+              std::memcpy(held, values, sizeof(float) * (kPeakIndex + 1));
+              const FieldStop stop =
+                  ReadRowValues(row, classes, kPeakIndex + 2, kCellFields, held);
+              if (stop.field != 0) base->PopBack();
+              return stop;
+            });
 }
 
 // Reads every row of the base table as the other tables are read: values 1

@@ -26,6 +26,16 @@ struct Year {
   std::string err;
 };
 
+// Runs BSIM over `observed` from `*seeds` into *year (records written up to
+// a failure stay there).
+void RunBsim(const GeneratorParams& params, const ObservedTables& observed, SeedArray* seeds,
+            Year* year) {
+  std::ostringstream err;
+  BSIM(kLabels, params, observed, kCumulativeDays, {year->dly, year->out, year->wp1},
+       *seeds, kStreamNumbers, err);
+  year->err = err.str();
+}
+
 // Simulates 1999 with the same parameters and observed values in every
 // month.
 Year Simulate(const GeneratorParams& params, float pcp, float max, float min) {
@@ -36,12 +46,21 @@ Year Simulate(const GeneratorParams& params, float pcp, float max, float min) {
   observed->max[0].fill(max);
   observed->min[0].fill(min);
   Year year;
-  std::ostringstream err;
   SeedArray seeds = kInitialSeeds;
-  BSIM(kLabels, params, *observed, kCumulativeDays,
-       {year.dly, year.out, year.wp1}, seeds, kStreamNumbers, err);
-  year.err = err.str();
+  RunBsim(params, *observed, &seeds, &year);
   return year;
+}
+
+// 1999 with 0.01 of rain in January and none in the other months, too little
+// for the day loop: January's month end regenerates its rain from scratch.
+std::unique_ptr<ObservedTables> JanuaryRainOnly() {
+  auto observed = std::make_unique<ObservedTables>();
+  observed->record_years = 1;
+  observed->first_year = 1999;
+  observed->pcp[0][0] = 0.01f;
+  observed->max[0].fill(20.0f);
+  observed->min[0].fill(10.0f);
+  return observed;
 }
 
 GeneratorParams Params(float mean_max, float mean_min, float spread) {
@@ -122,26 +141,17 @@ TEST(BsimTest, UndefinedRainStatisticsWarnAndWriteZero) {
   GeneratorParams params = Params(20, 10, 3);
   params.wet_probability[0].fill(0.0f);
   params.wet_probability[1].fill(0.0f);
-  auto observed = std::make_unique<ObservedTables>();
-  observed->record_years = 1;
-  observed->first_year = 1999;
-  observed->pcp[0][0] = 0.01f;
-  observed->max[0].fill(20.0f);
-  observed->min[0].fill(10.0f);
-  RecordList dly, out, wp1;
-  std::ostringstream err;
+  Year year;
   SeedArray seeds = kInitialSeeds;
-  BSIM(kLabels, params, *observed, kCumulativeDays, {dly, out, wp1}, seeds,
-       kStreamNumbers, err);
-  EXPECT_EQ(" 1999   1     0.010     0.010", out.records[3].substr(0, 29));
-  ASSERT_FALSE(err.str().empty());
-  EXPECT_EQ(0u, err.str().find("Warning: month 1: ")) << err.str();
-  EXPECT_EQ(std::string::npos, err.str().find("month 2:")) << err.str();
-  EXPECT_EQ(" 0.000", wp1.records[6].substr(0, 6)) << wp1.records[6];  // SKRF
+  RunBsim(params, *JanuaryRainOnly(), &seeds, &year);
+  EXPECT_EQ(" 1999   1     0.010     0.010", year.out.records[3].substr(0, 29));
+  ASSERT_FALSE(year.err.empty());
+  EXPECT_EQ(0u, year.err.find("Warning: month 1: ")) << year.err;
+  EXPECT_EQ(std::string::npos, year.err.find("month 2:")) << year.err;
+  EXPECT_EQ(" 0.000", year.wp1.records[6].substr(0, 6)) << year.wp1.records[6];  // SKRF
 }
 
-// January 1999 observes 0.01 of rain, too little for the day loop, so its
-// month end regenerates the rain from scratch. A month whose rain provably
+// January's rain is regenerated at its month end. A month whose rain provably
 // never exceeds 0.01 ends the run at once, before any pass draws from
 // stream 1; a month that can get there goes on.
 TEST(BsimTest, RainRegenerationEndsOnlyWhenHopeless) {
@@ -171,29 +181,21 @@ TEST(BsimTest, RainRegenerationEndsOnlyWhenHopeless) {
     params.wet_probability[0][0] = c.after_dry;
     params.wet_probability[1][0] = c.after_wet;
     params.rain_per_wet_day[0] = c.rain_per_wet_day;
-    auto observed = std::make_unique<ObservedTables>();
-    observed->record_years = 1;
-    observed->first_year = 1999;
-    observed->pcp[0][0] = 0.01f;
-    observed->max[0].fill(20.0f);
-    observed->min[0].fill(10.0f);
-    RecordList dly, out, wp1;
-    std::ostringstream err;
+    Year year;
     SeedArray seeds = kInitialSeeds;
     std::string got;
     try {
-      BSIM(kLabels, params, *observed, kCumulativeDays, {dly, out, wp1}, seeds,
-           kStreamNumbers, err);
+      RunBsim(params, *JanuaryRainOnly(), &seeds, &year);
     } catch (const Failure& failure) {
       got = failure.Line();
     }
     EXPECT_EQ(c.want, got) << c.name;
     if (got.empty()) {
-      EXPECT_EQ(" 1999   1     0.010     0.010", out.records[3].substr(0, 29))
+      EXPECT_EQ(" 1999   1     0.010     0.010", year.out.records[3].substr(0, 29))
           << c.name;
     } else {
       EXPECT_EQ(kInitialSeeds[0], seeds[0]) << c.name;
-      EXPECT_EQ(0u, dly.records.size()) << c.name;
+      EXPECT_EQ(0u, year.dly.records.size()) << c.name;
     }
   }
 }
