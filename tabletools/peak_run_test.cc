@@ -123,22 +123,31 @@ TEST(PickPeakRowsRunTest, BadTableEndsInReportAndKeepsMaximumFile) {
 }
 
 TEST(PickPeakRowsRunTest, NamesWithDirectoryPart) {
-  ScratchDir dir;
-  WriteSources(dir, "sub/p.dat", {{12, "1\n"}});
-  dir.MakeDir("sub");
-  const ToolResult r = RunTool(kExe, {"sub\\p.dat"}, dir.path());
-  EXPECT_EQ(0, r.status);
-  EXPECT_EQ(" selection of maximum records done!\n       1 records written in sub\\pmax.dat\n",
-            r.out);
-  EXPECT_EQ(MaxLine({{1, "        0.01"}}), dir.Read("sub/pmax.dat"));
-  // A dot in the directory part stays where it is.
-  WriteSources(dir, "run.2/p.dat", {{12, "2\n"}});
-  dir.MakeDir("run.2");
-  const ToolResult dotted = RunTool(kExe, {"run.2\\p.dat"}, dir.path());
-  EXPECT_EQ(0, dotted.status);
-  EXPECT_EQ(" selection of maximum records done!\n       1 records written in run.2\\pmax.dat\n",
-            dotted.out);
-  EXPECT_EQ(MaxLine({{1, "        0.02"}}), dir.Read("run.2/pmax.dat"));
+  struct Case {
+    const char* dir;   // the folder that holds 1/ to 12/
+    const char* name;  // as typed
+    const char* row;   // of table 12
+    const char* out;
+    const char* field;  // value 3 in the maximum file
+  };
+  const Case kCases[] = {
+      {"sub", "sub\\p.dat", "1\n",
+       " selection of maximum records done!\n       1 records written in sub\\pmax.dat\n",
+       "        0.01"},
+      // A dot in the directory part stays where it is.
+      {"run.2", "run.2\\p.dat", "2\n",
+       " selection of maximum records done!\n       1 records written in run.2\\pmax.dat\n",
+       "        0.02"},
+  };
+  for (const Case& c : kCases) {
+    ScratchDir dir;
+    WriteSources(dir, std::string(c.dir) + "/p.dat", {{12, c.row}});
+    dir.MakeDir(c.dir);
+    const ToolResult r = RunTool(kExe, {c.name}, dir.path());
+    EXPECT_EQ(0, r.status) << c.name;
+    EXPECT_EQ(c.out, r.out) << c.name;
+    EXPECT_EQ(MaxLine({{1, c.field}}), dir.Read(std::string(c.dir) + "/pmax.dat")) << c.name;
+  }
 }
 
 TEST(PickPeakRowsRunTest, MisuseEndsWithLinesAndStatus255) {
