@@ -24,9 +24,22 @@ char* DigitsBackwards(char* end, uint64_t value) {
   return end;
 }
 
+// Puts the `length` characters from `first` right-justified into the field
+// of `width`, blanks before them, or asterisks over the whole field when
+// they do not fit.
+void PlaceRight(char* field, int width, const char* first, int length) {
+  if (length > width) {
+    std::memset(field, '*', width);
+    return;
+  }
+  std::memset(field, ' ', width - length);
+  std::memcpy(field + width - length, first, length);
+}
+
 // |value| x 10^decimals rounded to a whole number, ties to even, from the
 // exact binary value m x 2^e of the float (m < 2^24). False when |value| is
-// 2^52 or more, beyond every field of the integer path.
+// 2^52 or more, beyond every field of the integer path, and for infinities
+// and NaNs (their exponent field of 255 reads as 2^105).
 //   ScaledMagnitude(0.125f, 2) -> 12  (12.5, a tie, goes to the even 12)
 //   ScaledMagnitude(2.5f, 0)   -> 2
 bool ScaledMagnitude(float value, int decimals, uint64_t* scaled) {
@@ -62,7 +75,7 @@ bool ScaledMagnitude(float value, int decimals, uint64_t* scaled) {
 
 void WriteFixed(char* field, float value, int width, int decimals) {
   uint64_t scaled = 0;
-  if (!std::isfinite(value) || !ScaledMagnitude(value, decimals, &scaled)) {
+  if (!ScaledMagnitude(value, decimals, &scaled)) {
     std::memset(field, '*', width);
     return;
   }
@@ -87,13 +100,8 @@ void WriteFixed(char* field, float value, int width, int decimals) {
     ++first;  // drop the 0 before the point
     --length;
   }
-  if (length > width) {
-    std::memset(field, '*', width);
-    return;
-  }
-  if (negative) *--first = '-';
-  std::memset(field, ' ', width - length);
-  std::memcpy(field + width - length, first, length);
+  if (negative && length <= width) *--first = '-';
+  PlaceRight(field, width, first, length);
 }
 
 void AppendFixed(std::string& out, float value, int width, int decimals) {
@@ -158,13 +166,7 @@ void WriteInteger(char* field, int64_t value, int width) {
       value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   char* first = DigitsBackwards(end, magnitude);
   if (value < 0) *--first = '-';
-  const int length = static_cast<int>(end - first);
-  if (length > width) {
-    std::memset(field, '*', width);
-    return;
-  }
-  std::memset(field, ' ', width - length);
-  std::memcpy(field + width - length, first, length);
+  PlaceRight(field, width, first, static_cast<int>(end - first));
 }
 
 void AppendInteger(std::string& out, int64_t value, int width) {

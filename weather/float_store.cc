@@ -2,7 +2,6 @@
 #include "float_store.h"
 
 #include <cmath>
-#include <limits>
 
 #include "failure_report.h"
 
@@ -30,8 +29,7 @@ float StoreUnusualFloat(float stored) {
   // A subnormal result, or a double so far below the smallest subnormal
   // that the cast gave zero: an underflow either way.
   CountUnderflow();
-  if (stored != 0.0f) return std::signbit(stored) ? -0.0f : 0.0f;
-  return stored;
+  return std::copysign(0.0f, stored);
 }
 
 void ResetUnderflows(std::ostream* report) {

@@ -34,6 +34,7 @@ struct TemperatureFit {
 struct AdjustedSums {
   float max = 0.0f;
   float min = 0.0f;
+  float rain = 0.0f;  // of the wet days only
 };
 
 class Simulation {
@@ -61,7 +62,7 @@ class Simulation {
                                   const TemperatureFit& fit);
   [[noreturn]] void FailRain(int32_t month, const std::string& why) const;
   void ClearMonthSums() {
-    month_rain_ = adjusted_rain_ = month_max_sum_ = month_min_sum_ = 0.0f;
+    month_rain_ = month_max_sum_ = month_min_sum_ = 0.0f;
   }
 
   const GeneratorParams& params_;
@@ -82,7 +83,7 @@ class Simulation {
   int32_t leap_flag_ = 1;
   int32_t current_month_ = 1;
   int32_t next_month_ = 1;
-  float month_rain_ = 0.0f, adjusted_rain_ = 0.0f;
+  float month_rain_ = 0.0f;
   float month_max_sum_ = 0.0f, month_min_sum_ = 0.0f;
 };
 
@@ -154,14 +155,14 @@ void Simulation::EndMonth(int32_t record_year, int32_t month) {
   // A failed write ends the run at the month it hit, before the month's
   // comparison line.
   outputs_.dly.Flush();
-  stats_.AddMonthSums(month, sums.max, sums.min, adjusted_rain_);
+  stats_.AddMonthSums(month, sums.max, sums.min, sums.rain);
 
   const double length = static_cast<float>(month_length);
   const float mean_max = StoreFloat(sums.max / length);
   const float mean_min = StoreFloat(sums.min / length);
   outputs_.out.WriteRecord(
       ComparisonLine(simulated_year_, month,
-                     {observed_pcp, adjusted_rain_, observed_max, mean_max,
+                     {observed_pcp, sums.rain, observed_max, mean_max,
                       observed_min, mean_min}));
   if (next_month_ < month) {
     outputs_.out.WriteRecord(
@@ -250,7 +251,7 @@ AdjustedSums Simulation::AdjustAndWriteDays(int32_t month,
     sums.max = StoreFloat(double{sums.max} + max);
     sums.min = StoreFloat(double{sums.min} + min);
     if (rain > kWetDayThreshold) {
-      adjusted_rain_ = StoreFloat(double{adjusted_rain_} + rain);
+      sums.rain = StoreFloat(double{sums.rain} + rain);
     } else {
       rain = 0.0f;
     }
