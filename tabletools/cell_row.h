@@ -3,6 +3,7 @@
 #ifndef TABLETOOLS_CELL_ROW_H_
 #define TABLETOOLS_CELL_ROW_H_
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -62,6 +63,25 @@ inline uint32_t FieldBits(const uint64_t* mask, int k) {
     bits |= mask[word + 1] << (64 - shift);
   }
   return static_cast<uint32_t>(bits) & ((1u << FieldWidth(k)) - 1);
+}
+
+// Whether field k holds only digits, blanks and at most one point: such a
+// field always reads as a number.
+inline bool IsPlainField(const RowClasses& classes, int k) {
+  return FieldBits(classes.other, k) == 0 && std::popcount(FieldBits(classes.point, k)) <= 1;
+}
+
+// Whether field k's one character besides digits, blanks and at most one
+// point is a sign before all of them ("  -1234.5", "  -"): such a field also
+// always reads as a number.
+inline bool IsSignedPlainField(const CellRow& row, const RowClasses& classes, int k) {
+  const uint32_t other = FieldBits(classes.other, k);
+  const uint32_t point = FieldBits(classes.point, k);
+  const uint32_t digits = FieldBits(classes.digit, k);
+  if (std::popcount(other) != 1 || std::popcount(point) > 1) return false;
+  const char sign = row.text[FieldOffset(k) + std::countr_zero(other)];
+  return (sign == '-' || sign == '+') && (digits == 0 || other < (digits & -digits)) &&
+         (point == 0 || other < point);
 }
 
 // Control character that ends a table text wherever it stands.

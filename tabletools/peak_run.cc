@@ -56,6 +56,7 @@ size_t MakeMaxFile(const std::string& tail, const std::string& max_name) {
     for (size_t p = 0; p < parts; ++p) {
       const size_t begin = count * p / parts;
       const size_t end = count * (p + 1) / parts;
+      if (begin == end) continue;  // a short last buffer: no thread for nothing
       jobs.push_back([&base, first, begin, end, dest] {
         for (size_t i = begin; i < end; ++i)
           FormatMaxRow(base.Row(first + i), dest + i * kRowBytes);

@@ -243,28 +243,11 @@ void RunJobs(const std::vector<std::function<void()>>& jobs) {
 
 namespace {
 
-// Digits, blanks and at most one point always make a number.
-bool IsPlainField(const RowClasses& classes, int k) {
-  return FieldBits(classes.other, k) == 0 && std::popcount(FieldBits(classes.point, k)) <= 1;
-}
-
 // The fields that are not plain, bit k - 1 for field k; unrolled, so that
 // every field's columns are constants.
 template <int... kIndex>
 uint64_t UnplainFields(const RowClasses& classes, std::integer_sequence<int, kIndex...>) {
   return ((uint64_t{!IsPlainField(classes, kIndex + 1)} << kIndex) | ...);
-}
-
-// A field whose one character besides digits, blanks and a point is a sign
-// before all of them ("  -1234.5") also always reads as a number.
-bool IsSignedPlainField(const CellRow& row, const RowClasses& classes, int k) {
-  const uint32_t other = FieldBits(classes.other, k);
-  const uint32_t point = FieldBits(classes.point, k);
-  const uint32_t digits = FieldBits(classes.digit, k);
-  if (std::popcount(other) != 1 || std::popcount(point) > 1) return false;
-  const char sign = row.text[FieldOffset(k) + std::countr_zero(other)];
-  return (sign == '-' || sign == '+') && (digits == 0 || other < (digits & -digits)) &&
-         (point == 0 || other < point);
 }
 
 }  // namespace

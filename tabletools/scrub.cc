@@ -68,26 +68,21 @@ FieldStop ScrubRow(CellRow* row, ScrubCounts* counts) {
     }
   }
 
-  // Range test, fields 3 to 62. A field of digits, blanks and at most one
-  // point, perhaps after a sign, is decided by the digits before its point:
-  // fewer than 6 (below 100000 in magnitude) lie inside both bounds, and
-  // without a minus sign 6 (below 1000000) still do. A placeholder reads 0.
+  // Range test, fields 3 to 62. A field that always reads as a number is
+  // decided by the digits before its point: fewer than 6 (below 100000 in
+  // magnitude) lie inside both bounds, and without a minus sign 6 (below
+  // 1000000) still do. A sign or a point alone reads 0.
   for (int k = 3; k <= kCellFields; ++k) {
     if ((replaced >> (k - 1)) & 1) continue;
-    const uint32_t digits = FieldBits(classes.digit, k);
-    const uint32_t point = FieldBits(classes.point, k);
-    const uint32_t other = FieldBits(classes.other, k);
-    if (std::popcount(point) <= 1 && std::popcount(other) <= 1) {
-      // The one other character may only be a sign before every digit.
-      const char sign = other != 0 ? row->text[FieldOffset(k) + std::countr_zero(other)] : '+';
-      const bool leading =
-          other == 0 || ((sign == '-' || sign == '+') && other < (digits & -digits) &&
-                         (point == 0 || other < point));
-      if (leading) {
-        const int whole_digits = point != 0 ? std::popcount(digits & (point - 1))
-                                            : std::popcount(digits) - kImpliedDecimals;
-        if (whole_digits <= (sign == '-' ? 5 : 6)) continue;
-      }
+    const bool plain = IsPlainField(classes, k);
+    if (plain || IsSignedPlainField(*row, classes, k)) {
+      const uint32_t digits = FieldBits(classes.digit, k);
+      const uint32_t point = FieldBits(classes.point, k);
+      const bool minus =
+          !plain && row->text[FieldOffset(k) + std::countr_zero(FieldBits(classes.other, k))] == '-';
+      const int whole_digits = point != 0 ? std::popcount(digits & (point - 1))
+                                          : std::popcount(digits) - kImpliedDecimals;
+      if (whole_digits <= (minus ? 5 : 6)) continue;
     }
     const NumberRead read = ReadCellNumber(Field(*row, k));
     if (read.status != NumberStatus::kOk) return FieldStop{k, read};
