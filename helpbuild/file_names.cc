@@ -108,6 +108,9 @@ std::string ReadWholeFile(std::string_view name, int unit,
   in.seekg(0, std::ios::end);
   const std::streamoff size = in.tellg();
   in.seekg(0, std::ios::beg);
+  // A named pipe cannot seek: both seeks fail, and it is read from where it
+  // stands, in blocks.
+  in.clear();
   constexpr size_t kBlock = 1 << 16;
   size_t length = 0;
   size_t want = size > 0 ? static_cast<size_t>(size) : kBlock;

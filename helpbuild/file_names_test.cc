@@ -2,12 +2,15 @@
 #include "file_names.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "failure_report.h"
@@ -104,6 +107,24 @@ TEST_F(FileNamesTest, TextLinesEndAtLineFeed) {
     EXPECT_EQ(c.want, lines) << '"' << c.contents << '"';
     EXPECT_FALSE(file.ReadLine(line));
   }
+}
+
+// A file that cannot seek, such as a named pipe, is read to its end all the
+// same.
+TEST_F(FileNamesTest, PipeIsReadWhole) {
+  ASSERT_EQ(0, ::mkfifo("t.fifo", 0600));
+  // Within the pipe's buffer, so that the writer never waits for a reader
+  // once it has opened.
+  const std::string contents = "a\r\nb\n" + std::string(50000, 'c');
+  std::thread writer([&contents] { WriteFile("t.fifo", contents); });
+  const std::string got = ReadWholeFile("t.fifo", 22, {"QLND"});
+  // A reader that gave up early must not leave the writer waiting in its
+  // open: this one lets it finish.
+  const int drain = ::open("t.fifo", O_RDONLY | O_NONBLOCK);
+  writer.join();
+  if (drain >= 0) ::close(drain);
+  EXPECT_EQ(contents.size(), got.size());
+  EXPECT_TRUE(got == contents);
 }
 
 TEST_F(FileNamesTest, RequiredLineAtEndIsAFailureReport) {
