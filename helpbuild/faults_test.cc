@@ -22,8 +22,11 @@
 
 #include "builder_run.h"
 #include "failure_report.h"
+#include "wait_test_support.h"
 
 namespace {
+
+using helpbuild::WaitFor;
 
 namespace fs = std::filesystem;
 
@@ -205,13 +208,9 @@ TEST_F(QuellindFaultsTest, DriverRewriteOnAFullDisk) {
   ASSERT_GE(keys, 0);
   // The box is on the screen once the run waits for its key (output is sent
   // before a key is awaited).
-  bool waiting = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (!waiting && std::chrono::steady_clock::now() < deadline) {
-    waiting = Read("out.txt").find("Press <Enter> to continue") != std::string::npos;
-    if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  EXPECT_TRUE(waiting);
+  EXPECT_TRUE(WaitFor([this] {
+    return Read("out.txt").find("Press <Enter> to continue") != std::string::npos;
+  }));
   fs::rename(dir_ / "demo.drv", dir_ / "demo.drv.old");
   fs::create_symlink("/dev/full", dir_ / "demo.drv");
   ASSERT_EQ(1, ::write(keys, "\n", 1));

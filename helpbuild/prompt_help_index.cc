@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "numeric_fields.h"
@@ -134,7 +135,8 @@ void SORT(std::vector<IndexEntry>& index, int32_t n, Screen& screen) {
       }
     } while (swapped);
   }
-  std::vector<IndexEntry> sorted(index.begin(), index.begin() + keys.size());
+  std::vector<IndexEntry> sorted(std::make_move_iterator(index.begin()),
+                                 std::make_move_iterator(index.begin() + keys.size()));
   for (size_t i = 0; i < keys.size(); ++i) {
     index[i] = std::move(sorted[keys[i].position]);
   }
@@ -154,12 +156,13 @@ std::string ClosingIndexRecord() {
 
 void WriteIndex(RecordFile& index_file, const std::vector<IndexEntry>& index,
                 int32_t n) {
-  // Records 1..n + 1 follow one another: one write puts them all in place.
-  std::string records;
-  records.reserve(static_cast<size_t>(n + 1) * kIndexRecordBytes);
-  for (int32_t k = 1; k <= n; ++k) records += EncodeIndexRecord(index[k - 1]);
-  records += ClosingIndexRecord();
-  index_file.WriteRecords(1, records);
+  // Records 1..n + 1 follow one another, so they are put in place together;
+  // a failed write is reported here.
+  for (int32_t k = 1; k <= n; ++k) {
+    index_file.Write(k, EncodeIndexRecord(index[k - 1]));
+  }
+  index_file.Write(n + 1, ClosingIndexRecord());
+  index_file.Flush();
 }
 
 }  // namespace helpbuild

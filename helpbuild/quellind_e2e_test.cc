@@ -18,9 +18,13 @@
 #include <thread>
 #include <vector>
 
+#include "wait_test_support.h"
+
 namespace fs = std::filesystem;
 
 namespace {
+
+using helpbuild::WaitFor;
 
 // One prompt record as expected, from the format file by hand: placement
 // (relative lines, ACROSS columns), dash rule and subscripts, help records.
@@ -307,17 +311,6 @@ class TmuxRun {
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
-}
-
-// Waits until `done` holds, at most two minutes.
-template <typename Done>
-bool WaitFor(Done done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return done();
 }
 
 TEST_F(QuellindEndToEnd, EnterPressedAtEachErrorBoxInATerminal) {

@@ -19,11 +19,13 @@
 #include <thread>
 #include <vector>
 
+#include "wait_test_support.h"
+
 namespace {
 
-namespace fs = std::filesystem;
+using helpbuild::WaitFor;
 
-constexpr auto kDeadline = std::chrono::seconds(120);
+namespace fs = std::filesystem;
 
 std::string Read(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -42,17 +44,6 @@ std::string Output(const std::string& command) {
     ::pclose(pipe);
   }
   return out;
-}
-
-// Waits until `done` holds, at most kDeadline.
-template <typename Done>
-bool WaitFor(Done done) {
-  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return done();
 }
 
 // Whether the text at `at` of a pane captured with its escape sequences

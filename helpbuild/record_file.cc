@@ -56,11 +56,6 @@ void RecordFile::Write(int64_t k, std::string_view bytes) {
   pending_.resize(at + record_length_, '\0');
 }
 
-void RecordFile::WriteRecords(int64_t k, std::string_view bytes) {
-  Flush();
-  PutInPlace(k, bytes);
-}
-
 void RecordFile::Flush() {
   if (pending_.empty()) return;
   try {

@@ -28,10 +28,6 @@ class RecordFile {
   // records held back cannot be written.
   void Write(int64_t k, std::string_view bytes);
 
-  // Writes records k, k + 1, ... from `bytes`, whose size is a multiple of
-  // the record length, at once.
-  void WriteRecords(int64_t k, std::string_view bytes);
-
   // Puts the records held back in place; throws FailureReport when they
   // cannot be written.
   void Flush();

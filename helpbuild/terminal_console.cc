@@ -29,28 +29,6 @@ int AnsiColour(int bits) {
   return ((bits & 1) ? 4 : 0) | (bits & 2) | ((bits & 4) ? 1 : 0);
 }
 
-// "ESC [ fg ; bg m" of a console attribute, into `out` (at least 12 bytes);
-// returns its length. Async-signal-safe.
-//   30 -> "\x1b[93;44m"
-size_t SgrOf(int attribute, char* out) {
-  const int fg = attribute & 15;
-  const int bg = (attribute >> 4) & 15;
-  const int fg_code = ((fg & 8) ? 90 : 30) + AnsiColour(fg & 7);
-  const int bg_code = ((bg & 8) ? 100 : 40) + AnsiColour(bg & 7);
-  size_t n = 0;
-  out[n++] = '\x1b';
-  out[n++] = '[';
-  if (fg_code >= 100) out[n++] = '1';
-  out[n++] = static_cast<char>('0' + fg_code / 10 % 10);
-  out[n++] = static_cast<char>('0' + fg_code % 10);
-  out[n++] = ';';
-  if (bg_code >= 100) out[n++] = '1';
-  out[n++] = static_cast<char>('0' + bg_code / 10 % 10);
-  out[n++] = static_cast<char>('0' + bg_code % 10);
-  out[n++] = 'm';
-  return n;
-}
-
 // The decimal digits of `value` (0 or more) into `out`; returns their count.
 size_t Decimal(int value, char* out) {
   char digits[12];
@@ -61,6 +39,31 @@ size_t Decimal(int value, char* out) {
   } while (value > 0);
   for (size_t i = 0; i < n; ++i) out[i] = digits[n - 1 - i];
   return n;
+}
+
+// "ESC [ a ; b final" into `out` (at least 24 bytes); returns its length.
+// Async-signal-safe.
+//   Csi2(93, 44, 'm', out) -> "\x1b[93;44m"
+size_t Csi2(int a, int b, char final, char* out) {
+  size_t n = 0;
+  out[n++] = '\x1b';
+  out[n++] = '[';
+  n += Decimal(a, out + n);
+  out[n++] = ';';
+  n += Decimal(b, out + n);
+  out[n++] = final;
+  return n;
+}
+
+// "ESC [ fg ; bg m" of a console attribute, into `out` (at least 12 bytes);
+// returns its length. Async-signal-safe.
+//   30 -> "\x1b[93;44m"
+size_t SgrOf(int attribute, char* out) {
+  const int fg = attribute & 15;
+  const int bg = (attribute >> 4) & 15;
+  const int fg_code = ((fg & 8) ? 90 : 30) + AnsiColour(fg & 7);
+  const int bg_code = ((bg & 8) ? 100 : 40) + AnsiColour(bg & 7);
+  return Csi2(fg_code, bg_code, 'm', out);
 }
 
 constexpr char kResetColours[] = "\x1b[0m";  // SGR 0
@@ -350,14 +353,7 @@ class StreamConsole : public Console {
     if (x < 0 || y < 0 || x >= columns_ || y >= rows_) return;
     // "ESC [ row ; column H", 1-based.
     char text[32];
-    size_t n = 0;
-    text[n++] = '\x1b';
-    text[n++] = '[';
-    n += Decimal(y + 1, text + n);
-    text[n++] = ';';
-    n += Decimal(x + 1, text + n);
-    text[n++] = 'H';
-    output_->Append(std::string_view(text, n));
+    output_->Append(std::string_view(text, Csi2(y + 1, x + 1, 'H', text)));
   }
 
   void SetTextAttribute(int attribute) override {
