@@ -22,6 +22,10 @@ constexpr float kPersistence[2][2] = {{0.594f, 0.076f}, {0.454f, 0.261f}};
 
 double D(float value) { return static_cast<double>(value); }
 
+// The wet decision: a day turns wet when p + 0.001 reaches t = 1 - u, the
+// sum compared in double, not rounded to float first.
+bool TurnsWet(float p, double t) { return D(p) + kWetMargin >= t; }
+
 }  // namespace
 
 double MaxRainFactor() {
@@ -36,8 +40,7 @@ void DailyGenerator::WRWD(const GeneratorParams& params, DayTable& daily_rain,
   // t is 0 or at least 2^-24: no underflow.
   const float t = static_cast<float>(1.0 - D(u));
   const float p = params.wet_probability[wet_dry_state_ - 1][month - 1];
-  // The sum is compared in double, not rounded to float first.
-  if (D(p) + kWetMargin >= D(t)) {
+  if (TurnsWet(p, D(t))) {
     const float v = AUNIF(seeds, streams[2]);
     const double a = -std::log(D(v));  // v = 1.0 gives 0: a wet day of 0.0
     daily_rain[day - 1] = StoreFloat(std::pow(a, kRainExponent) *
@@ -52,8 +55,7 @@ void DailyGenerator::WRWD(const GeneratorParams& params, DayTable& daily_rain,
 bool DailyGenerator::CanTurnWet(const GeneratorParams& params,
                                 int32_t month) const {
   // The smallest t is 0 (u = 1.0); a wet state may still turn dry and wet.
-  return wet_dry_state_ != 1 ||
-         D(params.wet_probability[0][month - 1]) + kWetMargin >= 0.0;
+  return wet_dry_state_ != 1 || TurnsWet(params.wet_probability[0][month - 1], 0.0);
 }
 
 void DailyGenerator::WGN(const GeneratorParams& params,

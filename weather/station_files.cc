@@ -47,14 +47,19 @@ std::string OpenFailureText(int error) {
   return "open failure (" + std::generic_category().message(error) + ")";
 }
 
+// Whether a resolved name can be handed to the system: not empty, and no NUL
+// byte, which would cut it short so that another file would be opened.
+bool CanBeOpened(std::string_view name) {
+  return !name.empty() && name.find('\0') == std::string_view::npos;
+}
+
 // Reads the whole file `name` into `bytes`; a missing file is first created
 // empty. The open itself is the existence test, so a file that vanishes
 // after its name was resolved is created empty like any missing file, and
 // one that appears meanwhile is read, not replaced. Returns 0, or the errno
 // value of the failure (a directory in place of the file gives EISDIR).
 int ReadOrCreate(const std::string& name, std::string* bytes) {
-  // A NUL byte would cut the name short: another file would be opened.
-  if (name.empty() || name.find('\0') != std::string::npos) return EINVAL;
+  if (!CanBeOpened(name)) return EINVAL;
   std::FILE* file = std::fopen(name.c_str(), "rb");
   if (file == nullptr && errno == ENOENT) {
     std::FILE* created = std::fopen(name.c_str(), "ab");  // never truncates
@@ -192,7 +197,7 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
 OutputFile OutputFile::Open(int unit, std::string_view name) {
   const std::string resolved = ResolveFileName(name);
   const std::string path = AbsolutePath(resolved);
-  if (name.find('\0') != std::string_view::npos || resolved.empty()) {
+  if (!CanBeOpened(resolved)) {
     throw Failure::File(kOpenFailure, OpenFailureText(EINVAL), unit, path);
   }
   // No O_TRUNC: the old content stays until the first record.
