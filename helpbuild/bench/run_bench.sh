@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs of QUELLIND over 100,000 variables, this tree against an older commit,
+# Runs of QUELLIND over VARIABLES variables, this tree against an older commit,
 # both builds run in turn in one benchmark run (keys from /dev/null). Prints
 # the best time of each and their ratio, for two inputs and the screen going
 # to /dev/null and to a file, and checks beside it that both builds wrote the
@@ -7,13 +7,18 @@
 # screen output (the older one without its NUL bytes and with the colour
 # reset at the end, the two differences meant). Then times SORT alone.
 #
-# Usage: helpbuild/bench/run_bench.sh [older commit] [rounds]
-#   older commit: default 281eb79; rounds: default 5.
+# Usage: helpbuild/bench/run_bench.sh [ROUNDS] [OLD_COMMIT] [VARIABLES]
+#   ROUNDS: default 5; OLD_COMMIT: default 281eb79; VARIABLES: default 100000
+#   (the builder's limit), also from the environment (VARIABLES=1000); an
+#   argument wins. JOBS=n limits the build jobs (default 4).
+# Works in a folder of its own from mktemp -d, removed at the end, so
+# checkouts can run it side by side.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-old_commit=${1:-281eb79}
-rounds=${2:-5}
+rounds=${1:-5}
+old_commit=${2:-281eb79}
+variables=${3:-${VARIABLES:-100000}}
 jobs=${JOBS:-4}
 
 work=$(mktemp -d)
@@ -34,7 +39,8 @@ build "$root" "$work/new-build"
 old_exe="$work/old-build/helpbuild/QUELLIND"
 new_exe="$work/new-build/helpbuild/QUELLIND"
 
-# Two inputs of 100,000 variables and one more entry that is never read:
+# Two inputs of VARIABLES variables and one more entry (never read at the
+# limit of 100,000):
 #   plain: the run of the fault tests (no help lines, names in order);
 #   help:  a help line each and names in a scrambled order (help records
 #          between the prompt records, and work for the sort).
@@ -46,11 +52,11 @@ make_input() {  # dir, awk program
   printf '  15   1\r\n   0   7\r\n   0   7\r\n   0  24   0  79   0   0\r\n' > "$1/DEFCOLOR.DAT"
 }
 make_input "$work/plain" 'BEGIN {
-  for (k = 1; k <= 100001; k++)
+  for (k = 1; k <= '"$variables"' + 1; k++)
     printf "V%06d -x\r\nEOD\r\n       0       0   0   0   0   1   1   5   1   0\r\n", k
 }'
 make_input "$work/help" 'BEGIN {
-  for (k = 1; k <= 100001; k++) {
+  for (k = 1; k <= '"$variables"' + 1; k++) {
     printf "V%06d -Variable %d\r\nHelp line of %d.\r\nEOD\r\n", (k * 7919) % 100003, k, k
     printf "       0    1000   0   0   0   %d   1   8   3   0\r\n", k % 700 + 1
   }
@@ -86,7 +92,7 @@ for input in plain help; do
       i=$((i + 1))
     done
     ratio=$(echo "$best_new $best_old" | awk '{ printf "%.3f", $1 / $2 }')
-    echo "100,000 variables ($input), screen to $screen: $old_commit ${best_old} s, this tree ${best_new} s, ratio ${ratio}"
+    echo "$variables variables ($input), screen to $screen: $old_commit ${best_old} s, this tree ${best_new} s, ratio ${ratio}"
 
     same=1
     for f in bench.pmt bench.hlp bench.ind bench.drv err.txt; do

@@ -1,39 +1,55 @@
 #!/usr/bin/env bash
 # Times scrub_cells and pick_peak_rows of this tree against the build of an
-# older commit (default 281eb79), both built here in Release, the two run in
-# turn on the same generated tables under /tmp, and prints the ratio of the
-# best wall times (new / old) and the peak memory of each. The outputs of the
-# two builds (files and console lines) must be byte-identical; the script
-# fails otherwise. Outputs are removed before every run, so that no run pays
-# for emptying the previous one's output.
-# Then runs pick_peak_rows on a base table of long_rows short rows (far beyond
+# older commit, both built here in Release, the two run in turn on the same
+# generated tables, and prints the ratio of the best wall times (new / old)
+# and the peak memory of each. The outputs of the two builds (files and
+# console lines) must be byte-identical; the script fails otherwise. Outputs
+# are removed before every run, so that no run pays for emptying the previous
+# one's output.
+# Then runs pick_peak_rows on a base table of LONG_ROWS short rows (far beyond
 # the 100000 rows the tool was once limited to) and checks the maximum file's
 # size and its first and last rows.
-#   bash tabletools/bench/run_bench.sh [peak_rows_per_table] [cells_rows] [long_rows] [rounds] [old_commit]
-# Defaults: twelve tables of 100000 rows (about 748 MB), one table of
-# 160000 rows (about 100 MB), a base table of 1000000 rows (a maximum file
-# of 746 MB), 5 rounds. Generated data stays in /tmp/tabletools_bench.
+#
+# Usage: tabletools/bench/run_bench.sh [ROUNDS] [OLD_COMMIT] [PEAK_ROWS] [CELLS_ROWS] [LONG_ROWS]
+#   ROUNDS: default 5; OLD_COMMIT: default 281eb79;
+#   PEAK_ROWS: rows of each of the twelve tables, default 100000 (about 748 MB);
+#   CELLS_ROWS: rows of the table to clean, default 160000 (about 100 MB);
+#   LONG_ROWS: rows of the long base table, default 1000000 (a maximum file of 746 MB).
+# The sizes may also come from the environment (PEAK_ROWS=1000 ...); an
+# argument wins. JOBS=n limits the build jobs (default 4).
+# Everything is built and generated under this checkout's build/bench-tabletools
+# (the older commit's build is kept there per commit and reused), so checkouts
+# can run it side by side.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-peak_rows=${1:-100000}
-cells_rows=${2:-160000}
-long_rows=${3:-1000000}
-rounds=${4:-5}
-old_commit=${5:-281eb79}
-work=/tmp/tabletools_bench
+rounds=${1:-5}
+old_commit=${2:-281eb79}
+peak_rows=${3:-${PEAK_ROWS:-100000}}
+cells_rows=${4:-${CELLS_ROWS:-160000}}
+long_rows=${5:-${LONG_ROWS:-1000000}}
+jobs=${JOBS:-4}
+work=$PWD/build/bench-tabletools
+old_id=$(git rev-parse --verify "$old_commit^{commit}")
+old_dir=$work/old-$old_id
 data=$work/data
+mkdir -p "$work"
 command -v /usr/bin/time >/dev/null || { apt-get update && apt-get install -y time; }
 
 build() {  # build <source dir> <build dir>
   cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=Release -DBUILD_WEATHER=OFF -DBUILD_HELPBUILD=OFF >/dev/null
-  cmake --build "$2" -j 4 --target scrub_cells pick_peak_rows tabletools_make_tables >/dev/null
+  cmake --build "$2" -j "$jobs" --target scrub_cells pick_peak_rows tabletools_make_tables >/dev/null
 }
-rm -rf "$work/old-src"
-mkdir -p "$work/old-src"
-git archive "$old_commit" | tar -x -C "$work/old-src"
-build "$work/old-src" "$work/old-build"
+# The older sources are extracted once per commit: extracting them again
+# would give them the commit's time stamps, older than the objects built.
+if [ ! -e "$old_dir/src.done" ]; then
+  rm -rf "$old_dir"
+  mkdir -p "$old_dir/src"
+  git archive "$old_id" | tar -x -C "$old_dir/src"
+  touch "$old_dir/src.done"
+fi
+build "$old_dir/src" "$old_dir/build"
 build . "$work/new-build"
-old=$work/old-build/tabletools
+old=$old_dir/build/tabletools
 new=$work/new-build/tabletools
 
 rm -rf "$data"

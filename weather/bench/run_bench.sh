@@ -6,13 +6,20 @@
 # timing, the outputs of both are compared byte for byte on the bench
 # station and on shorter stations; then the fixed-point fields are checked
 # against "%.*f" on a random sample of floats.
-# Usage: run_bench.sh [RUNS] [OLD_COMMIT]
+# Usage: weather/bench/run_bench.sh [ROUNDS] [OLD_COMMIT] [SAMPLE]
+#   ROUNDS: timed runs of each build, default 21; OLD_COMMIT: default 281eb79;
+#   SAMPLE: floats of the fixed-point check, default 5000000, also from the
+#   environment (FIXED_POINT_SAMPLE=10000); an argument wins.
+#   JOBS=n (or BENCH_JOBS=n) limits the build jobs (default 4).
+# Works in a folder of its own from mktemp -d, removed at the end, so
+# checkouts can run it side by side.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 runs=${1:-21}
 old_commit=${2:-281eb79}
-jobs=${BENCH_JOBS:-4}
+sample=${3:-${FIXED_POINT_SAMPLE:-5000000}}
+jobs=${JOBS:-${BENCH_JOBS:-4}}
 work=$(mktemp -d /tmp/mirvanolt_bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
@@ -45,7 +52,7 @@ for station in "150 1851" "37 1987" "5 1896" "1 2000"; do
   done
   echo "same bytes: $years years from $first ($(cat "$work/check-new-$years"/BENCH.{DLY,OUT,WP1} | wc -c) bytes of output)"
 done
-"$work/new-build/weather/fixed_point_check" random "${FIXED_POINT_SAMPLE:-5000000}"
+"$work/new-build/weather/fixed_point_check" random "$sample"
 
 # Timing: the 150-year station, old and new in turn, each run started
 # directly (no shell in between); median wall and CPU (user + system) time.
