@@ -1,6 +1,10 @@
 // Entry point and main routine of the weather parameter program.
 #include "weather_run.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +73,20 @@ void RunStation(std::ostream& err) {
 }
 
 }  // namespace
+
+void PrepareStandardStreams() {
+  // open() takes the lowest free descriptor: each call fills the lowest
+  // closed standard stream until one lands above them.
+  for (;;) {
+    const int fd = ::open("/dev/null", O_RDWR);
+    if (fd < 0) break;
+    if (fd > STDERR_FILENO) {
+      ::close(fd);
+      break;
+    }
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+}
 
 void MIRVANOX(std::ostream& err) {
   try {

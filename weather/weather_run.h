@@ -29,6 +29,13 @@ namespace weather {
 // Warnings (floating underflow, statistics written as 0) also go to `err`.
 int RunMirvanolt(std::ostream& err);
 
+// Prepares the process for a run; call it first thing in main. Opens every
+// closed standard stream (descriptors 0, 1 and 2) on /dev/null, so that no
+// file opened later takes its place and receives console text, and ignores
+// SIGPIPE, so that a warning written to a closed pipe is a failed write that
+// changes nothing rather than the end of the run.
+void PrepareStandardStreams();
+
 // The main routine of one run; throws Failure (see RunMirvanolt).
 void MIRVANOX(std::ostream& err);
 
