@@ -37,7 +37,9 @@ TEST_F(WeatherFaultTest, OutputOnFullDisk) {
       // comparison line.
       {"ST.DLY", 21, "BSIM\nMIRVANOX\n", 10, 2},
       {"ST.OUT", 22, "MIRVANOX\n", 0, 2},
-      {"ST.WP1", 23, "MIRVANOX\n", 2, 0},
+      // The observed rows of .OUT are handed on before the first records of
+      // .WP1.
+      {"ST.WP1", 23, "MIRVANOX\n", 7, 0},
   };
   for (const Case& c : kCases) {
     WriteStation();
@@ -58,7 +60,7 @@ TEST_F(WeatherFaultTest, OutputOnFullDisk) {
     if (std::string(c.file) != "ST.OUT") {
       const std::vector<std::string> out = Records(ReadFile(dir_ / "ST.OUT"));
       EXPECT_EQ(c.out_records, out.size()) << c.file;
-      if (out.size() >= 10) {
+      if (out.size() >= 7) {
         EXPECT_EQ(" WTDA", out[6].substr(0, 5)) << c.file;
       }
     }
@@ -175,11 +177,11 @@ TEST_F(WeatherFaultTest, RecordYearLimit) {
       {"151 precipitation records", 151, 150, 161,
        "Error (161): array bounds exceeded, more than 150 records (record "
        "151), unit 12, file @ST.PCP\nMIRVANOX\n",
-       7},
+       0},
       {"151 temperature records", 150, 151, 161,
        "Error (161): array bounds exceeded, more than 150 records (record "
        "151), unit 14, file @ST.TMX\nMIRVANOX\n",
-       2},
+       0},
   };
   for (const Case& c : kCases) {
     WriteStation();
@@ -241,15 +243,18 @@ TEST_F(WeatherFaultTest, ExtremeYears) {
 
 // A value that leaves the float range ends the run with report 72 instead of
 // writing infinities or asterisks: two months near the float maximum make
-// the annual sum overflow.
+// the annual sum overflow. That is before the simulation, so no output is
+// touched.
 TEST_F(WeatherFaultTest, OverflowEndsTheRun) {
   WriteStation();
-  WriteFile(dir_ / "ST.DLY", kOldDays);
+  const char* kOutputs[] = {"ST.DLY", "ST.OUT", "ST.WP1"};
+  for (const char* name : kOutputs) WriteFile(dir_ / name, kOldDays);
   WriteFile(dir_ / "ST.PCP", "1999 3e38 3e38 1 1 1 1 1 1 1 1 1 1\n");
   EXPECT_EQ(72, Run());
   EXPECT_EQ("Error (72): floating overflow\nMIRVANOX\n", err_);
-  EXPECT_EQ(7u, Records(ReadFile(dir_ / "ST.OUT")).size());
-  EXPECT_EQ(kOldDays, ReadFile(dir_ / "ST.DLY"));
+  for (const char* name : kOutputs) {
+    EXPECT_EQ(kOldDays, ReadFile(dir_ / name)) << name;
+  }
 }
 
 // A NUL byte would cut the file name short and reach another file; such a
