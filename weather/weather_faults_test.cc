@@ -1,9 +1,12 @@
 // Faults met by the real executable: full disk, unreadable inputs, a
-// directory in place of a file, the limit of 150 record years, overflow.
+// directory in place of a file, the limit of 150 record years, overflow,
+// closed or unwritable standard streams.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,7 +37,9 @@ TEST_F(WeatherFaultTest, OutputOnFullDisk) {
       // comparison line.
       {"ST.DLY", 21, "BSIM\nMIRVANOX\n", 10, 2},
       {"ST.OUT", 22, "MIRVANOX\n", 0, 2},
-      {"ST.WP1", 23, "MIRVANOX\n", 2, 0},
+      // The observed rows of .OUT are handed on before the first records of
+      // .WP1.
+      {"ST.WP1", 23, "MIRVANOX\n", 7, 0},
   };
   for (const Case& c : kCases) {
     WriteStation();
@@ -55,7 +60,7 @@ TEST_F(WeatherFaultTest, OutputOnFullDisk) {
     if (std::string(c.file) != "ST.OUT") {
       const std::vector<std::string> out = Records(ReadFile(dir_ / "ST.OUT"));
       EXPECT_EQ(c.out_records, out.size()) << c.file;
-      if (out.size() >= 10) {
+      if (out.size() >= 7) {
         EXPECT_EQ(" WTDA", out[6].substr(0, 5)) << c.file;
       }
     }
@@ -158,15 +163,6 @@ TEST_F(WeatherFaultTest, NoPermission) {
   }
 }
 
-// `years` records from 1851 on, each the year and `values`.
-std::string YearlyRecords(int years, const std::string& values) {
-  std::string text;
-  for (int i = 0; i < years; ++i) {
-    text += std::to_string(1851 + i) + " " + values + "\r\n";
-  }
-  return text;
-}
-
 TEST_F(WeatherFaultTest, RecordYearLimit) {
   struct Case {
     const char* name;
@@ -181,11 +177,11 @@ TEST_F(WeatherFaultTest, RecordYearLimit) {
       {"151 precipitation records", 151, 150, 161,
        "Error (161): array bounds exceeded, more than 150 records (record "
        "151), unit 12, file @ST.PCP\nMIRVANOX\n",
-       7},
+       0},
       {"151 temperature records", 150, 151, 161,
        "Error (161): array bounds exceeded, more than 150 records (record "
        "151), unit 14, file @ST.TMX\nMIRVANOX\n",
-       2},
+       0},
   };
   for (const Case& c : kCases) {
     WriteStation();
@@ -247,15 +243,18 @@ TEST_F(WeatherFaultTest, ExtremeYears) {
 
 // A value that leaves the float range ends the run with report 72 instead of
 // writing infinities or asterisks: two months near the float maximum make
-// the annual sum overflow.
+// the annual sum overflow. That is before the simulation, so no output is
+// touched.
 TEST_F(WeatherFaultTest, OverflowEndsTheRun) {
   WriteStation();
-  WriteFile(dir_ / "ST.DLY", kOldDays);
+  const char* kOutputs[] = {"ST.DLY", "ST.OUT", "ST.WP1"};
+  for (const char* name : kOutputs) WriteFile(dir_ / name, kOldDays);
   WriteFile(dir_ / "ST.PCP", "1999 3e38 3e38 1 1 1 1 1 1 1 1 1 1\n");
   EXPECT_EQ(72, Run());
   EXPECT_EQ("Error (72): floating overflow\nMIRVANOX\n", err_);
-  EXPECT_EQ(7u, Records(ReadFile(dir_ / "ST.OUT")).size());
-  EXPECT_EQ(kOldDays, ReadFile(dir_ / "ST.DLY"));
+  for (const char* name : kOutputs) {
+    EXPECT_EQ(kOldDays, ReadFile(dir_ / name)) << name;
+  }
 }
 
 // A NUL byte would cut the file name short and reach another file; such a
@@ -269,6 +268,73 @@ TEST_F(WeatherFaultTest, NulByteInStationName) {
       << err_;
   EXPECT_EQ(kOldDays, ReadFile(dir_ / "AB"));
   EXPECT_EQ(2, std::distance(fs::directory_iterator(dir_), {}));
+}
+
+// Warnings that cannot be written change nothing. January of 1999 is the
+// only one with rain (0.01) and its mean maximum underflows, so the station
+// warns while its inputs are read and again after the simulation. With
+// standard error closed, the first file opened must not take its place (the
+// warnings would land in an output); with it full or a pipe that nobody
+// reads, the writes fail and the run goes on. Each run ends as the ordinary
+// one, with the same three files.
+TEST_F(WeatherFaultTest, UnwritableStandardError) {
+  WriteStation();
+  WriteFile(dir_ / "ST.PCP",
+            "1999 0.01 0 40.5 52.1 60.2 70.3 80.4 75.5 66.6 50.7 45.8 30.9\n"
+            "2000 0 21.0 38.0 49.0 66.0 71.0 77.0 69.0 60.0 51.0 42.0 33.0\n"
+            "2001 0 26.0 44.0 58.0 61.0 79.0 85.0 73.0 58.0 47.0 39.0 28.0\n");
+  WriteFile(dir_ / "ST.WTD",
+            "1999 0 0 8 9 10 11 12 10 9 8 7 6\n"
+            "2000 0 5 7 8 9 10 11 9 8 7 6 5\n"
+            "2001 0 6 8 9 10 11 12 10 9 8 7 6\n");
+  std::string tmx = kTmx;
+  tmx.replace(tmx.find("2.1"), 3, "1e-38");
+  WriteFile(dir_ / "ST.TMX", tmx);
+  ASSERT_EQ(0, Run());
+  ASSERT_EQ("Warning (74): floating underflow\n"
+            "Warning: month 1: SKRF undefined (two wet days), written as 0\n",
+            err_);
+  const char* kOutputs[] = {"ST.DLY", "ST.OUT", "ST.WP1"};
+  std::vector<std::string> ordinary;
+  for (const char* name : kOutputs) ordinary.push_back(ReadFile(dir_ / name));
+
+  int pipe_fds[2];
+  ASSERT_EQ(0, ::pipe(pipe_fds));
+  ::close(pipe_fds[0]);  // nobody reads
+  const int write_end = pipe_fds[1];
+  struct Case {
+    const char* name;
+    std::function<void()> set_streams;  // runs in the child
+  };
+  const Case kCases[] = {
+      {"standard error closed", [] { ::close(2); }},
+      {"all three standard streams closed",
+       [] {
+         ::close(0);
+         ::close(1);
+         ::close(2);
+       }},
+      {"standard error full",
+       [] {
+         const int fd = ::open("/dev/full", O_WRONLY);
+         if (fd >= 0) ::dup2(fd, 2);
+       }},
+      {"standard error a pipe without reader",
+       [write_end] { ::dup2(write_end, 2); }},
+  };
+  for (const Case& c : kCases) {
+    for (const char* name : kOutputs) WriteFile(dir_ / name, kOldDays);
+    EXPECT_EQ(0, RunWithStreams(c.set_streams)) << c.name;
+    for (size_t i = 0; i < ordinary.size(); ++i) {
+      const std::string got = ReadFile(dir_ / kOutputs[i]);
+      EXPECT_TRUE(got == ordinary[i])
+          << c.name << ": " << kOutputs[i] << " has " << got.size()
+          << " bytes, not " << ordinary[i].size()
+          << (got.find('\0') != std::string::npos ? ", NUL bytes among them"
+                                                   : "");
+    }
+  }
+  ::close(write_end);
 }
 
 }  // namespace

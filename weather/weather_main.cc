@@ -3,4 +3,7 @@
 
 #include "weather_run.h"
 
-int main() { return weather::RunMirvanolt(std::cerr); }
+int main() {
+  weather::PrepareStandardStreams();
+  return weather::RunMirvanolt(std::cerr);
+}

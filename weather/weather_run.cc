@@ -1,6 +1,10 @@
 // Entry point and main routine of the weather parameter program.
 #include "weather_run.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,14 +36,6 @@ void RunStation(std::ostream& err) {
 
   SeedArray seeds = kInitialSeeds;
 
-  for (const std::string& record : MonthHeader()) out.WriteRecord(record);
-  wp1.WriteRecord(station);
-  wp1.WriteRecord(BlankParameterRecord());
-  // Each group of records is handed on once written: a failed write ends
-  // the run where it happened.
-  out.Flush();
-  wp1.Flush();
-
   // Everything the main routine fills lives for the whole run; the tables
   // are large, so they are not on the stack.
   auto observed = std::make_unique<ObservedTables>();
@@ -48,17 +44,24 @@ void RunStation(std::ostream& err) {
   // sets the first year.
   int32_t year = 0;
   EstimateTemperatures(ext, tmx, tmn, &year, observed.get(), &params);
+  const MonthTable mean_wet_days = ReadMeanWetDays(wtd, &year);
+  EstimatePrecipitation(pcp, mean_wet_days, &year, observed.get(), &params);
+
+  // Every input is read and its statistics made: only now is the first
+  // record written, which replaces an old output. A failure before this
+  // point leaves the three outputs of an earlier run as they were, so that
+  // they still belong together.
+  for (const std::string& record : MonthHeader()) out.WriteRecord(record);
   out.WriteRecord(ReportRow(kLabels[3], params.mean_max));
   out.WriteRecord(ReportRow(kLabels[4], params.mean_min));
   out.WriteRecord(ReportRow(kLabels[5], params.spread_max));
   out.WriteRecord(ReportRow(kLabels[6], params.spread_min));
-  out.Flush();
-
-  const MonthTable mean_wet_days = ReadMeanWetDays(wtd, &year);
   out.WriteRecord(ReportRow(kLabels[2], mean_wet_days));
+  wp1.WriteRecord(station);
+  wp1.WriteRecord(BlankParameterRecord());
+  // A failed write ends the run here, before the simulation.
   out.Flush();
-
-  EstimatePrecipitation(pcp, mean_wet_days, &year, observed.get(), &params);
+  wp1.Flush();
 
   BSIM(kLabels, params, *observed, kCumulativeDays, {dly, out, wp1}, seeds,
        kStreamNumbers, err);
@@ -69,6 +72,20 @@ void RunStation(std::ostream& err) {
 }
 
 }  // namespace
+
+void PrepareStandardStreams() {
+  // open() takes the lowest free descriptor: each call fills the lowest
+  // closed standard stream until one lands above them.
+  for (;;) {
+    const int fd = ::open("/dev/null", O_RDWR);
+    if (fd < 0) break;
+    if (fd > STDERR_FILENO) {
+      ::close(fd);
+      break;
+    }
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+}
 
 void MIRVANOX(std::ostream& err) {
   try {

@@ -16,8 +16,7 @@ namespace weather {
 //       .EXT, a .TMN with fewer records than .TMX)
 //   30  open failure (a file that cannot be created or read, an output that
 //       cannot be opened for writing, a directory in place of a file; the
-//       reason in parentheses); all outputs are opened before any record is
-//       written, so a failed output open leaves every output as it was
+//       reason in parentheses)
 //   38  error during write
 //   64  input conversion error
 //   65  no record year with both temperatures of a month (.TMX named), no
@@ -26,8 +25,18 @@ namespace weather {
 //   99  a month's generated rain that can never exceed 0.01, or has not
 //       within kMaxRegenerationPasses passes
 //   161 more than 150 records in .PCP or .TMX
+// The outputs are written only once every input is read and its statistics
+// made: a failure before the simulation leaves all three as they were. Once
+// the simulation runs, a failure leaves the records written so far.
 // Warnings (floating underflow, statistics written as 0) also go to `err`.
 int RunMirvanolt(std::ostream& err);
+
+// Prepares the process for a run; call it first thing in main. Opens every
+// closed standard stream (descriptors 0, 1 and 2) on /dev/null, so that no
+// file opened later takes its place and receives console text, and ignores
+// SIGPIPE, so that a warning written to a closed pipe is a failed write that
+// changes nothing rather than the end of the run.
+void PrepareStandardStreams();
 
 // The main routine of one run; throws Failure (see RunMirvanolt).
 void MIRVANOX(std::ostream& err);

@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -73,6 +75,15 @@ inline constexpr char kExt[] =
     "14 17 24 29 999 36 38 37 33 27 20 15\n"
     "-25 -22 -17 -9 -3 2 6 5 -1 -7 -14 -22\n";
 
+// `years` records from 1851 on, each the year and `values`.
+inline std::string YearlyRecords(int years, const std::string& values) {
+  std::string text;
+  for (int i = 0; i < years; ++i) {
+    text += std::to_string(1851 + i) + " " + values + "\r\n";
+  }
+  return text;
+}
+
 class WeatherRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -107,6 +118,24 @@ class WeatherRunTest : public ::testing::Test {
                                 " '" + exe + "' 2>'" + err_path_ + "'";
     const int status = std::system(command.c_str());
     err_ = ReadFile(err_path_);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Runs the executable in dir_ in a child process that has SIGPIPE at its
+  // default action and calls `set_streams` (to close or redirect its
+  // standard streams) just before the executable starts. Returns the exit
+  // status, -1 after a signal.
+  int RunWithStreams(const std::function<void()>& set_streams) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::chdir(dir_.c_str()) != 0) ::_exit(127);
+      std::signal(SIGPIPE, SIG_DFL);
+      set_streams();
+      ::execl(MIRVANOLT_EXE, MIRVANOLT_EXE, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -2;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 

@@ -165,48 +165,66 @@ TEST_F(WeatherRunTest, LowerCaseFilesAndShortName) {
   EXPECT_FALSE(fs::exists(dir_ / "ST.OUT"));
 }
 
+// Each failure runs after a good run. One that comes before the simulation
+// starts leaves all three outputs as the good run wrote them, so that they
+// still belong together; once the simulation runs, the records written so
+// far stay.
 TEST_F(WeatherRunTest, FailuresEndWithReportAndStatus) {
   struct Case {
     const char* name;
     const char* file;
     std::string bytes;
     int status;
-    std::string report;  // without the absolute directory
-    size_t out_records;  // records of .OUT left behind
+    std::string report;  // '@' stands for the directory
+    bool in_simulation;
   };
   const Case kCases[] = {
       {"short .EXT", "ST.EXT", "14 17 24\n", 24,
        "Error (24): end of file during read, unit 16, file @ST.EXT\nMIRVANOX\n",
-       2},
+       false},
       {"missing .EXT", "ST.EXT", "", 24,
        "Error (24): end of file during read, unit 16, file @ST.EXT\nMIRVANOX\n",
-       2},
+       false},
       {"letters in .PCP", "ST.PCP", "1999 1 2 x\n", 64,
        "Error (64): input conversion error, unit 12, file @ST.PCP\nMIRVANOX\n",
-       7},
+       false},
       {"empty .WTD", "ST.WTD", "", 65,
        "Error (65): no record of wet days, unit 13, file @ST.WTD\nMIRVANOX\n",
-       6},
+       false},
       {"empty .TMX", "ST.TMX", "\x1A\n1999 1 2 3 4 5 6 7 8 9 10 11 12\n", 65,
        "Error (65): no record year with both temperatures of month 1, unit 14,"
        " file @ST.TMX\nMIRVANOX\n",
-       2},
+       false},
       {"short .TMN", "ST.TMN", "1999 1 2 3 4 5 6 7 8 9 10 11 12\n", 24,
        "Error (24): end of file during read, unit 15, file @ST.TMN\nMIRVANOX\n",
-       2},
+       false},
+      // The last input read: every other one is complete.
+      {"151 .PCP records", "ST.PCP",
+       YearlyRecords(151, "40 35 50 60 70 80 90 80 70 60 50 45"), 161,
+       "Error (161): array bounds exceeded, more than 150 records (record "
+       "151), unit 12, file @ST.PCP\nMIRVANOX\n",
+       false},
       // January's mean precipitation is 0, so its rain per wet day is 0 and
-      // the 0.01 of 1999 can never be reached: the run ends at once.
+      // the 0.01 of 1999 can never be reached: the run ends at January's
+      // end, before its days are written.
       {"rain never reaches 0.01", "ST.PCP",
        "1999 0.01 1 1 1 1 1 1 1 1 1 1 1\n2000 -0.01 1 1 1 1 1 1 1 1 1 1 1\n"
        "2001 0 1 1 1 1 1 1 1 1 1 1 1\n",
        99,
        "Error (99): generated rain of year 1999, month 1 never exceeds 0.01"
        "\nBSIM\nMIRVANOX\n",
-       10},
+       true},
   };
+  const char* kOutputs[] = {"ST.DLY", "ST.OUT", "ST.WP1"};
+  WriteStation();
+  ASSERT_EQ(0, Run()) << err_;
+  std::vector<std::string> good;
+  for (const char* name : kOutputs) good.push_back(ReadFile(dir_ / name));
   for (const Case& c : kCases) {
     WriteStation();
-    WriteFile(dir_ / "ST.DLY", "old days\n");
+    for (size_t i = 0; i < good.size(); ++i) {
+      WriteFile(dir_ / kOutputs[i], good[i]);
+    }
     if (c.bytes.empty()) {
       fs::remove(dir_ / c.file);
     } else {
@@ -217,12 +235,18 @@ TEST_F(WeatherRunTest, FailuresEndWithReportAndStatus) {
     const size_t at = want.find('@');
     if (at != std::string::npos) want.replace(at, 1, dir_.string() + "/");
     EXPECT_EQ(want, err_) << c.name;
-    EXPECT_EQ("old days\n", ReadFile(dir_ / "ST.DLY")) << c.name;
-    EXPECT_EQ(c.out_records, Records(ReadFile(dir_ / "ST.OUT")).size())
-        << c.name;
-    EXPECT_EQ(2u, Records(ReadFile(dir_ / "ST.WP1")).size()) << c.name;
-    fs::remove(dir_ / "ST.OUT");
-    fs::remove(dir_ / "ST.WP1");
+    if (!c.in_simulation) {
+      for (size_t i = 0; i < good.size(); ++i) {
+        const std::string got = ReadFile(dir_ / kOutputs[i]);
+        EXPECT_TRUE(got == good[i]) << c.name << ": " << kOutputs[i] << " has "
+                                    << got.size() << " bytes, not "
+                                    << good[i].size();
+      }
+    } else {
+      EXPECT_EQ(good[0], ReadFile(dir_ / "ST.DLY")) << c.name;
+      EXPECT_EQ(10u, Records(ReadFile(dir_ / "ST.OUT")).size()) << c.name;
+      EXPECT_EQ(2u, Records(ReadFile(dir_ / "ST.WP1")).size()) << c.name;
+    }
   }
 }
 
