@@ -6,6 +6,8 @@
 // and what was written before it must stay.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -114,9 +117,12 @@ class QuellindFaultsTest : public ::testing::Test {
 
   // Starts QUELLIND demo in the scratch directory with standard input from
   // `keys`, output and errors to files; as `uid` when it is not -1, with the
-  // environment settings `env` ("NAME=value") added.
+  // environment settings `env` ("NAME=value") added, and with no file
+  // written past `file_size_limit` bytes (SIGXFSZ ignored, as after
+  // "trap '' XFSZ; ulimit -f"), when it is given.
   pid_t Start(const std::string& keys, uid_t uid = static_cast<uid_t>(-1),
-              const std::vector<std::string>& env = {}) {
+              const std::vector<std::string>& env = {},
+              rlim_t file_size_limit = RLIM_INFINITY) {
     const pid_t pid = ::fork();
     if (pid == 0) {
       for (const std::string& setting : env) {
@@ -131,6 +137,11 @@ class QuellindFaultsTest : public ::testing::Test {
       ::dup2(in, 0);
       ::dup2(out, 1);
       ::dup2(err, 2);
+      if (file_size_limit != RLIM_INFINITY) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{file_size_limit, file_size_limit};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(124);
+      }
       if (uid != static_cast<uid_t>(-1) && (::setgid(uid) != 0 || ::setuid(uid) != 0)) {
         ::_exit(122);
       }
@@ -225,6 +236,97 @@ TEST_F(QuellindFaultsTest, DriverRewriteOnAFullDisk) {
   EXPECT_EQ(2u * 528, fs::file_size(dir_ / "demo.pmt"));
   EXPECT_EQ(3u * 320, fs::file_size(dir_ / "demo.hlp"));
   EXPECT_EQ(0u, fs::file_size(dir_ / "demo.ind"));
+}
+
+// kDriver as rewritten after a run over the first variable of kFormat.
+std::string RewrittenDriver() {
+  const auto name_line = [](const char* label, const char* name) {
+    std::string line = std::string(label) + "    [" + name;
+    line.resize(90, ' ');
+    return line + "\r\n";
+  };
+  std::string text = name_line("FMAST", "demo.fmt") + name_line("FPROM", "demo.pmt") +
+                     name_line("FHELP", "demo.hlp") + "    1    1    5    0    0    0\r\n" +
+                     name_line("FDATA", "demo.dat");
+  for (int i = 0; i < 20; ++i) text += std::string(80, ' ') + "\r\n";
+  return text;
+}
+
+std::set<std::string> Entries(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// The driver is rewritten whole or not at all, and the new one takes the
+// old one's place as the user set it up: its permission bits stay, a link to
+// it stays a link, a driver its user may not write is not replaced (a rename
+// would not ask), and in a folder that takes no new file it is rewritten in
+// place. No other file is left behind.
+TEST_F(QuellindFaultsTest, DriverRewrite) {
+  struct Case {
+    const char* what;
+    mode_t driver_mode;
+    mode_t folder_mode;
+    bool linked;          // demo.drv is a link to real/demo.drv
+    bool unprivileged;    // run as nobody when the tests run as root
+    rlim_t file_size_limit;
+    bool rewritten;
+  };
+  const Case kCases[] = {
+      {"a file-size limit of 1 KB", 0644, 0777, false, false, 1024, false},
+      {"permission bits 0640", 0640, 0777, false, false, RLIM_INFINITY, true},
+      {"a link to the driver", 0604, 0777, true, false, RLIM_INFINITY, true},
+      {"a driver its user may not write", 0444, 0777, false, true, RLIM_INFINITY, false},
+      {"a folder that takes no new file", 0666, 0555, false, true, RLIM_INFINITY, true},
+  };
+  const std::string one_variable =
+      std::string(kFormat).substr(0, std::string(kFormat).find("TMIN"));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Prepare();
+    Write("demo.fmt", one_variable);
+    // The outputs exist and every user may write them, so that the run needs
+    // no new file in the folder.
+    for (const char* name : {"demo.pmt", "demo.hlp", "demo.ind", "out.txt", "err.txt"}) {
+      Write(name, "");
+      ::chmod(Path(name).c_str(), 0666);
+    }
+    const std::string driver = c.linked ? "real/demo.drv" : "demo.drv";
+    if (c.linked) {
+      fs::create_directory(dir_ / "real");
+      fs::rename(dir_ / "demo.drv", dir_ / driver);
+      fs::create_symlink(driver, dir_ / "demo.drv");
+    }
+    ASSERT_EQ(0, ::chmod(Path(driver).c_str(), c.driver_mode));
+    const std::set<std::string> entries = Entries(dir_);
+    ASSERT_EQ(0, ::chmod(dir_.c_str(), c.folder_mode));
+    const uid_t uid =
+        c.unprivileged && ::geteuid() == 0 ? kNobody : static_cast<uid_t>(-1);
+    const Result r = Finish(Start("/dev/null", uid, {}, c.file_size_limit));
+    ::chmod(dir_.c_str(), 0777);
+
+    if (c.rewritten) {
+      EXPECT_EQ(0, r.status) << r.err;
+      EXPECT_EQ(RewrittenDriver(), Read(driver));
+    } else {
+      EXPECT_EQ(kWriteFailure, r.status);
+      EXPECT_TRUE(StartsWith(r.err, Report(kWriteFailure, "error during write", 24,
+                                           "demo.drv") + "\n"))
+          << r.err;
+      EXPECT_EQ(kDriver, Read(driver));
+    }
+    struct stat st;
+    ASSERT_EQ(0, ::stat(Path(driver).c_str(), &st));
+    EXPECT_EQ(c.driver_mode, st.st_mode & 07777);
+    if (c.linked) {
+      EXPECT_TRUE(fs::is_symlink(dir_ / "demo.drv"));
+      EXPECT_EQ(std::set<std::string>{"demo.drv"}, Entries(dir_ / "real"));
+    }
+    EXPECT_EQ(entries, Entries(dir_));
+  }
 }
 
 TEST_F(QuellindFaultsTest, DirectoryInPlaceOfAFile) {

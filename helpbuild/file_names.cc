@@ -2,9 +2,12 @@
 #include "file_names.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -44,6 +47,67 @@ std::string FindIgnoringCase(const std::string& directory,
   }
   ::closedir(dir);
   return found;
+}
+
+// Empties the file at `path` (created if missing) and writes `contents`;
+// false on an error, which may leave the file cut.
+bool WriteInPlace(const std::string& path, const std::string& contents) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (out) out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+  if (out) out.close();
+  return static_cast<bool>(out);
+}
+
+// Writes all of `contents` to `fd`; false on an error.
+bool WriteAll(int fd, std::string_view contents) {
+  while (!contents.empty()) {
+    const ssize_t n = ::write(fd, contents.data(), contents.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    contents.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// Replaces the content of the regular file at `path` by `contents` so that
+// a failure leaves it as it was: the new content goes whole into a new file
+// beside it, which then takes its place. A link is followed: the file it
+// leads to is replaced, the link stays. A file that is missing or no
+// regular file, or whose folder takes no new file, is written in place.
+// False on an error.
+bool ReplaceContents(const std::string& path, const std::string& contents) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return WriteInPlace(path, contents);
+  const std::string target = resolved;
+  std::free(resolved);
+  struct stat st;
+  if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    return WriteInPlace(target, contents);
+  }
+  // A rename needs no write access to the file itself: a file its user may
+  // not write must fail here, as its rewrite in place would.
+  const int probe = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  if (probe < 0) return false;
+  ::close(probe);
+
+  const size_t slash = target.rfind('/');
+  std::string temp = target.substr(0, slash + 1) + "." +
+                     target.substr(slash + 1) + ".XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    // A folder that takes no new file (or no name this long): in place.
+    if (errno == EACCES || errno == EPERM || errno == ENAMETOOLONG) {
+      return WriteInPlace(target, contents);
+    }
+    return false;
+  }
+  // The new file is created for its owner only; it takes the old one's
+  // permission bits.
+  bool written = ::fchmod(fd, st.st_mode & 07777) == 0 && WriteAll(fd, contents);
+  if (::close(fd) != 0) written = false;
+  if (written && ::rename(temp.c_str(), target.c_str()) == 0) return true;
+  ::unlink(temp.c_str());
+  return false;
 }
 
 }  // namespace
@@ -170,10 +234,7 @@ void WriteTextLines(const std::string& path,
                     std::vector<std::string> trace) {
   std::string contents;
   for (const std::string& line : lines) contents += line + "\r\n";
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-  if (out) out.close();
-  if (!out) {
+  if (!ReplaceContents(path, contents)) {
     throw FailureReport::ForFile(kWriteFailure, "error during write", unit, path,
                                  0, std::move(trace));
   }

@@ -62,7 +62,11 @@ std::string ReadWholeFile(std::string_view name, int unit,
                           std::vector<std::string> trace);
 
 // Replaces the content of the file at `path` by `lines`, each ended by CR LF.
-// Throws FailureReport (unit `unit`) when it cannot be written.
+// Throws FailureReport (unit `unit`) when it cannot be written; a regular
+// file is then left as it was, in whole (the new content is written into a
+// new file beside it, which takes its place only once it is complete). A
+// link is followed; the permission bits are kept. A file its user may not
+// write is a failure even where its folder would take a new file.
 void WriteTextLines(const std::string& path,
                     const std::vector<std::string>& lines, int unit,
                     std::vector<std::string> trace);

@@ -17,6 +17,7 @@ set(FRAME_TESTS
   ${CMAKE_CURRENT_LIST_DIR}/driver_file_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/file_names_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/quellind_tmux_test.cc
+  ${CMAKE_CURRENT_LIST_DIR}/standard_streams_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/screen_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/terminal_console_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/text_fields_test.cc

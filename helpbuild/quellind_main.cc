@@ -1,8 +1,32 @@
 // QUELLIND: builds the prompt, help and index files of the data-file editor.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "builder_run.h"
 
+namespace {
+
+// Descriptors 0, 1 and 2 open (on /dev/null where one was closed) before
+// any file is opened: a file that took a closed stream's number would
+// receive the screen text, or be read for keys.
+void OpenStandardStreams() {
+  int fd;
+  do {
+    fd = ::open("/dev/null", O_RDWR);
+  } while (fd >= 0 && fd <= STDERR_FILENO);
+  if (fd > STDERR_FILENO) ::close(fd);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  OpenStandardStreams();
+  // A write to a closed pipe is an ordinary write error: the screen text
+  // then goes nowhere, and the run still ends its own way, with the terminal
+  // restored and its files written.
+  ::signal(SIGPIPE, SIG_IGN);
   return helpbuild::RunQuellind(argc > 1 ? std::string(argv[1]) : std::string());
 }

@@ -92,22 +92,8 @@ class QuellindTmuxTest : public ::testing::Test {
           "  10000   50000   0   0   0   5  10   8   3   0\r\n"
           "TMIN - Minimum temperature\r\nEOD\r\n"
           "  50000   10000   0   0   0   6  10   8   3   0\r\n");
-    // After the run the script shows the marker END once the test asks for
-    // it, so that the screen of the run can be read first.
-    Write("run.sh",
-          "cd \"$(dirname \"$0\")\"\n"
-          // Ctrl-C and Ctrl-\ reach the whole foreground group: the script
-          // carries on.
-          "trap : INT QUIT\n"
-          "stty -g > before.stty\n"
-          "sh -c 'echo $$ > quellind.pid; exec \"$0\" demo' '" QUELLIND_EXE "'\n"
-          "echo $? > status.txt\n"
-          "stty -g > after.stty\n"
-          "echo > ended\n"
-          "while [ ! -e show ]; do sleep 0.02; done\n"
-          "echo END\n"
-          "echo > shown\n"
-          "sleep 60\n");
+    WriteScript("sh -c 'echo $$ > quellind.pid; exec \"$0\" demo' '" QUELLIND_EXE "'\n"
+                "echo $? > status.txt\n");
   }
   void TearDown() override {
     if (!socket_.empty()) Tmux("kill-server");
@@ -116,6 +102,24 @@ class QuellindTmuxTest : public ::testing::Test {
 
   void Write(const std::string& name, const std::string& contents) {
     std::ofstream(dir_ / name, std::ios::binary) << contents;
+  }
+  // The script of a pane: `run` starts the builder and puts its exit status
+  // into status.txt. After the run the script shows the marker END once the
+  // test asks for it, so that the screen of the run can be read first.
+  void WriteScript(const std::string& run) {
+    Write("run.sh",
+          "cd \"$(dirname \"$0\")\"\n"
+          // Ctrl-C and Ctrl-\ reach the whole foreground group: the script
+          // carries on.
+          "trap : INT QUIT\n"
+          "stty -g > before.stty\n" +
+              run +
+              "stty -g > after.stty\n"
+              "echo > ended\n"
+              "while [ ! -e show ]; do sleep 0.02; done\n"
+              "echo END\n"
+              "echo > shown\n"
+              "sleep 60\n");
   }
   std::string Tmux(const std::string& args) {
     return Output("env -u TMUX tmux -L " + socket_ + " -f '" + (dir_ / "tmux.conf").string() +
@@ -305,6 +309,26 @@ TEST_F(QuellindTmuxTest, CtrlZRestoresTheTerminalUntilTheRunGoesOn) {
   ASSERT_TRUE(WaitFor([this] { return Ended(); })) << "the box still waits";
   EXPECT_EQ("0\n", Read(dir_ / "status.txt"));
   EXPECT_EQ(Read(dir_ / "before.stty"), Read(dir_ / "after.stty"));
+}
+
+// Standard output a pipe into "head -c 100", which is gone after the first
+// 100 bytes: the rest of the screen text goes nowhere, and the run still
+// ends with its own status, writes its files and gives the terminal back in
+// its own modes.
+TEST_F(QuellindTmuxTest, OutputIntoAPipeWhoseReaderLeaves) {
+  WriteScript("sh -c '\"$0\" demo; echo $? > status.txt' '" QUELLIND_EXE "' | head -c 100\n");
+  Start();
+  // The box does not show; once the console is set up (raw mode), an Enter
+  // typed waits for it.
+  ASSERT_TRUE(WaitFor([this] { return PaneIsRaw(); })) << "no raw mode";
+  Tmux("send-keys -t t Enter");
+  ASSERT_TRUE(WaitFor([this] { return Ended(); })) << "the run did not end";
+  EXPECT_EQ("0\n", Read(dir_ / "status.txt"));
+  EXPECT_EQ(Read(dir_ / "before.stty"), Read(dir_ / "after.stty"));
+  EXPECT_FALSE(PaneIsRaw());
+  EXPECT_EQ(2u * 528, fs::file_size(dir_ / "demo.pmt"));
+  EXPECT_EQ(2u * 21, Read(dir_ / "demo.ind").find("ZZZZZZZZZZZZZZZ     1"));
+  EXPECT_EQ(3u * 92, Read(dir_ / "demo.drv").find("    2    1    6    0    0    0\r\n"));
 }
 
 }  // namespace
