@@ -90,6 +90,14 @@ namespace {
                       : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(120);
+  if (limits.stdout_broken_pipe) {
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0 || dup2(pipe_ends[1], 1) < 0) _exit(120);
+    close(pipe_ends[0]);
+    close(pipe_ends[1]);
+  }
+  for (const int fd : limits.closed_streams) close(fd);
+  signal(SIGPIPE, SIG_DFL);
   if (chdir(dir.c_str()) != 0) _exit(121);
   if (limits.address_space_bytes > 0) {
     const rlimit lim{static_cast<rlim_t>(limits.address_space_bytes),

@@ -49,6 +49,12 @@ struct ToolLimits {
   // A file that takes standard output in place of the capture ("/dev/full"
   // for an output that cannot be written); ToolResult::out is then empty.
   const char* stdout_file = nullptr;
+  // Standard output a pipe whose reader has gone; ToolResult::out is then
+  // empty. The tool starts with SIGPIPE at its default, as a shell starts it.
+  bool stdout_broken_pipe = false;
+  // Descriptors the tool starts without, as with "<&-" or ">&-" (0 standard
+  // input, 1 standard output, whose ToolResult::out is then empty).
+  std::vector<int> closed_streams = {};
 };
 
 // A cell row of 621 characters: blanks, with each given field (1..62)
