@@ -76,6 +76,18 @@ ToolResult RunToolRemovingAtOpen(const std::string& exe, const std::vector<std::
                                  const std::string& dir, const std::string& open_path,
                                  const std::string& remove, bool* staged);
 
+// Runs the executable as RunTool does, and writes `bytes` over the start of
+// `path` (relative to `dir`; in place, the rest of the file kept) at the
+// moment a thread of the tool enters its first read of that file at a given
+// offset (pread64), so that the file changes between the tool's first
+// reading and its reading again. Sets *staged to whether that read was met.
+// Skips (returns status -1 and *staged false) where the process cannot be
+// traced.
+ToolResult RunToolRewritingAtReadAgain(const std::string& exe,
+                                       const std::vector<std::string>& args,
+                                       const std::string& dir, const std::string& path,
+                                       const std::string& bytes, bool* staged);
+
 }  // namespace tabletools
 
 #endif  // TABLETOOLS_TEST_TOOL_PROCESS_H_
