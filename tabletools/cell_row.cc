@@ -132,19 +132,33 @@ bool ReadRowAt(const InputFile& file, int64_t offset, CellRow* row) {
     }
     any = true;
     if (AppendLineBytes(chunk, chunk + size, row) != nullptr || cut != nullptr) break;
+    // A full row: the rest of the line is ignored, and need not be read.
+    if (row->length == kCellRowWidth) break;
     offset += n;
   }
   PadCellRow(row);
   return true;
 }
 
-FailureReport RowReadFailure(const InputFile& file, int err) {
+namespace {
+
+FailureReport ReadFailure(const InputFile& file, const std::string& reason) {
   FailureReport r;
   r.level = kLevelSerious;
   r.message = "Read error in READ, unit " + std::to_string(file.unit()) + ", file " + file.path() +
-              ": " + SystemErrorText(err);
+              ": " + reason;
   r.trace.push_back("ReadCellRow");
   return r;
+}
+
+}  // namespace
+
+FailureReport RowReadFailure(const InputFile& file, int err) {
+  return ReadFailure(file, SystemErrorText(err));
+}
+
+FailureReport RowChangedFailure(const InputFile& file, int64_t record) {
+  return ReadFailure(file, "record " + std::to_string(record) + " changed during the run");
 }
 
 FailureReport NumberFailure(const InputFile& file, int64_t record, const CellRow& row,

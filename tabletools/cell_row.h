@@ -119,8 +119,9 @@ class CellRowFile {
 };
 
 // Reads again the row whose line begins at `offset` of a file that can be
-// read at any offset, by the same rules as CellRowFile. Returns false on a
-// read error (errno tells which) or when no line begins there.
+// read at any offset, by the same rules as CellRowFile, taking no more of
+// the line than its first 621 characters need. Returns false on a read
+// error (errno tells which) or when no line begins there.
 bool ReadRowAt(const InputFile& file, int64_t offset, CellRow* row);
 
 // Where reading the numbers of a row stopped: the field whose number could
@@ -138,6 +139,10 @@ struct FieldStop {
 //   out of range:      "Number out of range in READ, unit 21, file /w/t.dat, record 2,
 //                      field 3" (level 8)
 FailureReport RowReadFailure(const InputFile& file, int err);
+// The read error of a row that, read again, no longer holds what was read
+// at first (the file changed during the run):
+//   "Read error in READ, unit 31, file /w/t.dat: record 4 changed during the run"
+FailureReport RowChangedFailure(const InputFile& file, int64_t record);
 FailureReport NumberFailure(const InputFile& file, int64_t record, const CellRow& row,
                             const FieldStop& stop);
 

@@ -2,6 +2,13 @@
 #include "cell_row.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 #include <string>
 #include <vector>
@@ -82,6 +89,53 @@ TEST(CellRowFileTest, NoRowAtTheEndOfTheFile) {
   InputFile file(dir / "t.dat", 21, kLevelError);
   CellRow row;
   EXPECT_FALSE(ReadRowAt(file, 2, &row));
+}
+
+// A row read again takes no more of its line than the row needs. The file
+// is this process's memory (/proc/self/mem, read at an address), where a
+// line runs on into a page that cannot be read: a row that is full before
+// that page reads, one that is not fails at the page.
+TEST(ReadRowAtTest, TakesNoMoreOfALongLineThanTheRow) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  void* mapped = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(MAP_FAILED, mapped);
+  char* area = static_cast<char*>(mapped);
+  InputFile memory("/proc/self/mem", 21, kLevelError);
+  ASSERT_TRUE(memory.seekable());
+  ASSERT_EQ(0, munmap(area + page, page));
+  struct Case {
+    const char* label;
+    std::string line;  // ends where the unreadable page begins
+    bool reads;        // false: the read fails at the page
+  };
+  const std::string digits(700, '7');
+  std::string with_crs;  // 700 characters among 100 CRs
+  for (int i = 0; i < 100; ++i) with_crs += "\r123456";
+  with_crs += std::string(100, '8');
+  const Case kCases[] = {
+      {"700 characters", digits, true},
+      {"621 characters", digits.substr(0, 621), true},
+      {"700 characters among 100 CRs", with_crs, true},
+      {"620 characters", digits.substr(0, 620), false},
+  };
+  for (const Case& c : kCases) {
+    char* start = area + page - c.line.size();
+    std::memcpy(start, c.line.data(), c.line.size());
+    CellRow row;
+    errno = 0;
+    const bool read = ReadRowAt(memory, reinterpret_cast<intptr_t>(start), &row);
+    if (!c.reads) {
+      EXPECT_FALSE(read) << c.label;
+      EXPECT_NE(0, errno) << c.label;
+      continue;
+    }
+    EXPECT_TRUE(read) << c.label;
+    if (!read) continue;
+    std::string want = c.line;
+    want.erase(std::remove(want.begin(), want.end(), '\r'), want.end());
+    EXPECT_EQ(want.substr(0, kCellRowWidth), std::string(row.text, kCellRowWidth)) << c.label;
+  }
+  munmap(area, page);
 }
 
 }  // namespace

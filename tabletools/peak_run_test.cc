@@ -229,6 +229,55 @@ TEST(PickPeakRowsRunTest, UnreadableSourceIsSerious) {
   EXPECT_FALSE(dir.Exists("pmax.dat"));
 }
 
+// A row read again at the end of the reading (the rows that win are read
+// again for their values) that no longer holds what was read at first: the
+// file was rewritten in place, same length, while the tool waited at that
+// read. The run ends with a read error naming the table, and the maximum
+// file is not touched.
+TEST(PickPeakRowsRunTest, TableChangedDuringRunEndsInReport) {
+  const std::string base = CellLine({{1, "1.00"}, {3, "1.00"}, {4, "2.00"}}) + "\n" +
+                           CellLine({{1, "2.00"}, {3, "9.00"}}) + "\n";  // keeps its own
+  const std::string winner = CellLine({{1, "1.00"}, {3, "5.00"}, {4, "6.00"}}) + "\n";
+  auto changed = [](int unit, int table, int record) {
+    return "Serious (12): Read error in READ, unit " + std::to_string(unit) + ", file @/" +
+           std::to_string(table) + "/p.dat: record " + std::to_string(record) +
+           " changed during the run\nTrace:\n  ReadCellRow\n  MAIN__\n";
+  };
+  struct Case {
+    const char* label;
+    int table;          // the table rewritten
+    std::string bytes;  // written over its start
+    std::string err;
+  };
+  const Case kCases[] = {
+      {"winning row, peak now below the base row's", 11,
+       CellLine({{1, "1.00"}, {3, "0.01"}, {4, "6.00"}}), changed(31, 11, 1)},
+      {"winning row, key now another", 11, CellLine({{1, "3.00"}, {3, "5.00"}, {4, "6.00"}}),
+       changed(31, 11, 1)},
+      {"winning row, line gone (end of text)", 11, "\x1A", changed(31, 11, 1)},
+      {"base row keeping its own values, peak changed", 12,
+       base.substr(0, 623) + CellLine({{1, "2.00"}, {3, "8.00"}}), changed(32, 12, 2)},
+      {"base row keeping its own values, key changed", 12,
+       base.substr(0, 623) + CellLine({{1, "-2.00"}, {3, "9.00"}}), changed(32, 12, 2)},
+  };
+  for (const Case& c : kCases) {
+    ScratchDir dir;
+    WriteSources(dir, "p.dat", {{12, base}, {11, winner}});
+    dir.Write("pmax.dat", "old");
+    bool staged = false;
+    const ToolResult r = RunToolRewritingAtReadAgain(
+        kExe, {"p.dat"}, dir.path(), std::to_string(c.table) + "/p.dat", c.bytes, &staged);
+    if (!staged && r.status == -1) GTEST_SKIP() << "the tool cannot be traced here";
+    ASSERT_TRUE(staged) << c.label;
+    std::string want = c.err;
+    for (size_t at; (at = want.find('@')) != std::string::npos;) want.replace(at, 1, dir.path());
+    EXPECT_EQ(12, r.status) << c.label;
+    EXPECT_EQ("", r.out) << c.label;
+    EXPECT_EQ(want, r.err) << c.label;
+    EXPECT_EQ("old", dir.Read("pmax.dat")) << c.label;
+  }
+}
+
 // A base table larger than the memory the run may use ends in a failure
 // report. Address-space limits do not combine with AddressSanitizer.
 TEST(PickPeakRowsRunTest, TableLargerThanMemoryEndsInReport) {

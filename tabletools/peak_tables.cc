@@ -139,19 +139,33 @@ void SelectSequentially(const std::array<InputFile*, kSourceTables>& sources, Ro
   selector->Apply();
 }
 
+// Whether a row read again holds, bit for bit, what it was chosen by: a
+// base row that keeps its own values (`own`) its values 1 to 3 as first
+// read, a row that won the key and the peak it won with.
+bool HoldsWhatWasRead(const float* read, const TablePeaks::Entry& entry, const float* own) {
+  if (own != nullptr) return std::memcmp(read, own, sizeof(float) * (kPeakIndex + 1)) == 0;
+  uint64_t key;
+  return RowKey(read, &key) && key == entry.key &&
+         std::bit_cast<uint32_t>(read[kPeakIndex]) == std::bit_cast<uint32_t>(entry.peak);
+}
+
 // Reads the row of `entry` again and gives base row `values` its values 3
-// to 62.
-void TakeWinner(InputFile* file, const TablePeaks::Entry& entry, float* values,
+// to 62; `own_row` when the row is the base row itself. A row that is no
+// longer what was read (the file changed during the run) fails the table.
+void TakeWinner(InputFile* file, const TablePeaks::Entry& entry, bool own_row, float* values,
                 TableOutcome* outcome) {
   CellRow row;
   errno = 0;
   if (!ReadRowAt(*file, entry.offset, &row)) {
-    // No line where one was read: the file changed during the run.
-    return outcome->Fail(RowReadFailure(*file, errno != 0 ? errno : EIO));
+    if (errno != 0) return outcome->Fail(RowReadFailure(*file, errno));
+    return outcome->Fail(RowChangedFailure(*file, entry.record));  // no line any more
   }
   float read[kRowValues];
-  const FieldStop stop = ReadRowValues(row, kPeakIndex + 1, kCellFields, read);
+  const FieldStop stop = ReadRowValues(row, 1, kCellFields, read);
   if (stop.field != 0) return outcome->Fail(NumberFailure(*file, entry.record, row, stop));
+  if (!HoldsWhatWasRead(read, entry, own_row ? values : nullptr)) {
+    return outcome->Fail(RowChangedFailure(*file, entry.record));
+  }
   std::memcpy(values + kKeyValues, read + kKeyValues, sizeof(float) * kCarriedValues);
 }
 
@@ -217,7 +231,7 @@ void SelectInParallel(const std::array<InputFile*, kSourceTables>& sources, RowS
     TableOutcome* outcome = &(*outcomes)[k - 1];
     jobs.push_back(Guarded(outcome, [&, outcome, k] {
       for (const auto& [i, entry] : won[k - 1]) {
-        TakeWinner(sources[k - 1], *entry, base->Row(i), outcome);
+        TakeWinner(sources[k - 1], *entry, k == kBaseTable, base->Row(i), outcome);
         if (outcome->failed) return;
       }
     }));

@@ -51,7 +51,9 @@ enum class SourceReading {
 //
 // In parallel every table is read on a thread of its own, each non-base table
 // keeping its best row per key (TablePeaks); the winners of the base keys are
-// then read again from their files. That needs sources that can be read at
+// then read again from their files; a row that, read again, no longer holds
+// the key and the peak it was chosen by (the file changed during the run)
+// throws the read error of its table. That needs sources that can be read at
 // any offset: when one cannot (a pipe), the tables are read sequentially, in
 // the calling thread, the base table first and then tables 11 down to 1
 // against its keys. A table for which no thread can be started is read in

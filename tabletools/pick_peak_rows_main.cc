@@ -5,5 +5,6 @@
 #include "tool_command_line.h"
 
 int main(int argc, char** argv) {
+  tabletools::SetUpStandardStreams();
   return tabletools::RunPickPeakRows(tabletools::JoinArgs(argc, argv), std::cout, std::cerr);
 }

@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -90,6 +92,14 @@ namespace {
                       : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(120);
+  if (limits.stdout_broken_pipe) {
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0 || dup2(pipe_ends[1], 1) < 0) _exit(120);
+    close(pipe_ends[0]);
+    close(pipe_ends[1]);
+  }
+  for (const int fd : limits.closed_streams) close(fd);
+  signal(SIGPIPE, SIG_DFL);
   if (chdir(dir.c_str()) != 0) _exit(121);
   if (limits.address_space_bytes > 0) {
     const rlimit lim{static_cast<rlim_t>(limits.address_space_bytes),
@@ -118,9 +128,16 @@ namespace {
   _exit(124);
 }
 
-ToolResult Finish(pid_t pid, const std::string& out_path, const std::string& err_path) {
+// Waits for the tool's end, unless `ended` already holds its wait status,
+// and collects what it wrote.
+ToolResult Finish(pid_t pid, const std::string& out_path, const std::string& err_path,
+                  const int* ended = nullptr) {
   int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
+  if (ended != nullptr) {
+    wstatus = *ended;
+  } else {
+    waitpid(pid, &wstatus, 0);
+  }
   ToolResult r;
   r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
   r.out = std::filesystem::exists(out_path) ? Slurp(out_path) : "";
@@ -164,11 +181,21 @@ ToolResult RunTool(const std::string& exe, const std::vector<std::string>& args,
   return Finish(pid, out_path, err_path);
 }
 
-ToolResult RunToolRemovingAtOpen(const std::string& exe, const std::vector<std::string>& args,
-                                 const std::string& dir, const std::string& open_path,
-                                 const std::string& remove, bool* staged) {
-  *staged = false;
+namespace {
+
 #if defined(__x86_64__)
+// Runs the tool as RunTool does, traced with all its threads, until a thread
+// enters a system call for which `at(thread, registers)` is true; `at` acts
+// while that thread waits at the call's entry. Every thread is then let go
+// as it next stops, and the rest of the run goes untraced (a sanitizer's
+// leak check traces the process itself at its end). Sets *staged to whether
+// such a call was met. Gives status -1 and *staged false where the tool
+// cannot be traced.
+ToolResult RunToolTracedUntil(const std::string& exe, const std::vector<std::string>& args,
+                              const std::string& dir,
+                              const std::function<bool(pid_t, const user_regs_struct&)>& at,
+                              bool* staged) {
+  *staged = false;
   ScratchDir capture;
   const std::string out_path = capture / "stdout";
   const std::string err_path = capture / "stderr";
@@ -178,35 +205,98 @@ ToolResult RunToolRemovingAtOpen(const std::string& exe, const std::vector<std::
   waitpid(pid, &wstatus, 0);
   if (!WIFSTOPPED(wstatus)) return ToolResult{};  // could not be traced
   ptrace(PTRACE_SETOPTIONS, pid, nullptr,
-         PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL);
-  int pass_signal = 0;
-  for (;;) {
-    if (ptrace(PTRACE_SYSCALL, pid, nullptr, pass_signal) != 0) break;
-    pass_signal = 0;
-    if (waitpid(pid, &wstatus, 0) != pid || !WIFSTOPPED(wstatus)) break;
-    const int sig = WSTOPSIG(wstatus);
-    if (sig != (SIGTRAP | 0x80)) {
-      // An exec event or the stop after it is the tracer's; any other
-      // signal goes on to the tool.
-      if (sig != SIGTRAP && sig != SIGSTOP) pass_signal = sig;
+         PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACEEXEC | PTRACE_O_TRACECLONE | PTRACE_O_EXITKILL);
+  std::set<pid_t> traced = {pid};
+  bool leader_done = false;  // the tool's end, met while its threads were traced
+  int leader_status = 0;
+  ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr);
+  while (!traced.empty()) {
+    const pid_t tid = waitpid(-1, &wstatus, __WALL);
+    if (tid < 0) break;
+    if (!WIFSTOPPED(wstatus)) {
+      traced.erase(tid);
+      if (tid == pid) {
+        leader_done = true;
+        leader_status = wstatus;
+      }
       continue;
     }
-    user_regs_struct regs;
-    if (ptrace(PTRACE_GETREGS, pid, nullptr, &regs) != 0) break;
-    const bool entry = static_cast<long long>(regs.rax) == -ENOSYS;
-    const bool opens = regs.orig_rax == SYS_openat || regs.orig_rax == SYS_open;
-    if (!entry || !opens) continue;
-    const unsigned long long path_arg = regs.orig_rax == SYS_openat ? regs.rsi : regs.rdi;
-    if (PeekString(pid, path_arg) != open_path) continue;
-    *staged = std::filesystem::remove(dir + "/" + remove);
-    break;
+    traced.insert(tid);  // a new thread may stop before its creation is reported
+    const int sig = WSTOPSIG(wstatus);
+    int pass_signal = 0;
+    if (sig == (SIGTRAP | 0x80)) {
+      user_regs_struct regs;
+      if (!*staged && ptrace(PTRACE_GETREGS, tid, nullptr, &regs) == 0 &&
+          static_cast<long long>(regs.rax) == -ENOSYS && at(tid, regs)) {
+        *staged = true;
+      }
+    } else if ((wstatus >> 16) == PTRACE_EVENT_CLONE) {
+      unsigned long created = 0;
+      ptrace(PTRACE_GETEVENTMSG, tid, nullptr, &created);
+      traced.insert(static_cast<pid_t>(created));
+    } else if (sig != SIGTRAP && sig != SIGSTOP) {
+      // Exec events and the stops of new threads are the tracer's; any
+      // other signal goes on to the tool.
+      pass_signal = sig;
+    }
+    if (*staged) {
+      ptrace(PTRACE_DETACH, tid, nullptr, pass_signal);
+      traced.erase(tid);
+    } else {
+      ptrace(PTRACE_SYSCALL, tid, nullptr, pass_signal);
+    }
   }
-  // The rest of the run goes untraced (a sanitizer's leak check traces the
-  // process itself at its end).
-  ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
-  return Finish(pid, out_path, err_path);
+  return Finish(pid, out_path, err_path, leader_done ? &leader_status : nullptr);
+}
+#endif
+
+}  // namespace
+
+ToolResult RunToolRemovingAtOpen(const std::string& exe, const std::vector<std::string>& args,
+                                 const std::string& dir, const std::string& open_path,
+                                 const std::string& remove, bool* staged) {
+#if defined(__x86_64__)
+  return RunToolTracedUntil(
+      exe, args, dir,
+      [&](pid_t tid, const user_regs_struct& regs) {
+        const bool opens = regs.orig_rax == SYS_openat || regs.orig_rax == SYS_open;
+        if (!opens) return false;
+        const unsigned long long path_arg = regs.orig_rax == SYS_openat ? regs.rsi : regs.rdi;
+        if (PeekString(tid, path_arg) != open_path) return false;
+        return std::filesystem::remove(dir + "/" + remove);
+      },
+      staged);
 #else
   (void)exe, (void)args, (void)dir, (void)open_path, (void)remove;
+  *staged = false;
+  return ToolResult{};
+#endif
+}
+
+ToolResult RunToolRewritingAtReadAgain(const std::string& exe,
+                                       const std::vector<std::string>& args,
+                                       const std::string& dir, const std::string& path,
+                                       const std::string& bytes, bool* staged) {
+#if defined(__x86_64__)
+  const std::string target = std::filesystem::canonical(dir + "/" + path).string();
+  return RunToolTracedUntil(
+      exe, args, dir,
+      [&](pid_t tid, const user_regs_struct& regs) {
+        if (regs.orig_rax != SYS_pread64) return false;
+        std::error_code ec;
+        const std::filesystem::path fd_link =
+            "/proc/" + std::to_string(tid) + "/fd/" + std::to_string(regs.rdi);
+        if (std::filesystem::read_symlink(fd_link, ec).string() != target) return false;
+        const int fd = open(target.c_str(), O_WRONLY);  // in place: no truncation
+        const bool written =
+            fd >= 0 && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        if (fd >= 0) close(fd);
+        return written;
+      },
+      staged);
+#else
+  (void)exe, (void)args, (void)dir, (void)path, (void)bytes;
+  *staged = false;
   return ToolResult{};
 #endif
 }

@@ -49,6 +49,12 @@ struct ToolLimits {
   // A file that takes standard output in place of the capture ("/dev/full"
   // for an output that cannot be written); ToolResult::out is then empty.
   const char* stdout_file = nullptr;
+  // Standard output a pipe whose reader has gone; ToolResult::out is then
+  // empty. The tool starts with SIGPIPE at its default, as a shell starts it.
+  bool stdout_broken_pipe = false;
+  // Descriptors the tool starts without, as with "<&-" or ">&-" (0 standard
+  // input, 1 standard output, whose ToolResult::out is then empty).
+  std::vector<int> closed_streams = {};
 };
 
 // A cell row of 621 characters: blanks, with each given field (1..62)
@@ -69,6 +75,18 @@ ToolResult RunTool(const std::string& exe, const std::vector<std::string>& args,
 ToolResult RunToolRemovingAtOpen(const std::string& exe, const std::vector<std::string>& args,
                                  const std::string& dir, const std::string& open_path,
                                  const std::string& remove, bool* staged);
+
+// Runs the executable as RunTool does, and writes `bytes` over the start of
+// `path` (relative to `dir`; in place, the rest of the file kept) at the
+// moment a thread of the tool enters its first read of that file at a given
+// offset (pread64), so that the file changes between the tool's first
+// reading and its reading again. Sets *staged to whether that read was met.
+// Skips (returns status -1 and *staged false) where the process cannot be
+// traced.
+ToolResult RunToolRewritingAtReadAgain(const std::string& exe,
+                                       const std::vector<std::string>& args,
+                                       const std::string& dir, const std::string& path,
+                                       const std::string& bytes, bool* staged);
 
 }  // namespace tabletools
 

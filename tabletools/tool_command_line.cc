@@ -1,6 +1,10 @@
 // Command-line and console conventions shared by the two table tools.
 #include "tool_command_line.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "failure_report.h"
@@ -83,6 +87,16 @@ void WriteCountLine(std::ostream& out, int64_t count, int width, std::string_vie
   std::string digits = std::to_string(count);
   if (digits.size() > static_cast<size_t>(width)) digits.assign(static_cast<size_t>(width), '*');
   out << std::string(static_cast<size_t>(width) - digits.size(), ' ') << digits << text << '\n';
+}
+
+void SetUpStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // open() takes the lowest free number, which is fd: 0 to fd - 1 are
+    // open by now. Without /dev/null there is nothing better to put there.
+    if (open("/dev/null", O_RDWR) < 0) break;
+  }
+  signal(SIGPIPE, SIG_IGN);
 }
 
 void FinishConsoleOutput(std::ostream& out) {

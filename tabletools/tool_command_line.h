@@ -66,6 +66,15 @@ void WriteCountLine(std::ostream& out, int64_t count, int width, std::string_vie
 //    call: <program> <FileNname>
 void WriteUsageLines(std::ostream& out, std::string_view program);
 
+// Makes the process's standard streams safe before any file is opened:
+// descriptors 0, 1 and 2 that are closed (a tool started with ">&-", as
+// jobs without a terminal may be) are opened on /dev/null, so that no file
+// the tool opens takes a standard stream's number and receives console text;
+// and SIGPIPE is ignored, so that a console line written to a pipe whose
+// reader has gone fails as an ordinary write error instead of killing the
+// tool without a report. Called first thing in main.
+void SetUpStandardStreams();
+
 // Flushes the closing lines; throws a FailureReport of level 12 when standard
 // output could not take them (a full disk, a closed pipe), so that a run
 // whose report was lost does not end as a success.

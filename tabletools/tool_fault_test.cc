@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "test_tool_process.h"
 
@@ -102,26 +103,67 @@ TEST(ToolFaultTest, FilesThatFailEndInReports) {
   }
 }
 
-// Closing lines that standard output cannot take end the run with a report,
-// after the output file was written whole.
-TEST(ToolFaultTest, ClosingLinesThatCannotBeWritten) {
-  for (const std::string* exe : {&kScrub, &kPeak}) {
+// Console lines that standard output cannot take, on a full disk or in a
+// pipe whose reader has gone: the closing lines end the run with a report,
+// after the output file was written whole; the usage and missing-file lines
+// still end with status 255 alone (the status already tells of the misuse).
+TEST(ToolFaultTest, ConsoleLinesThatCannotBeWritten) {
+  const ToolLimits kFull = {.stdout_file = "/dev/full"};
+  const ToolLimits kBrokenPipe = {.stdout_broken_pipe = true};
+  auto report = [](const char* reason) {
+    return std::string("Serious (12): Write error in WRITE, standard output: ") + reason +
+           "\nTrace:\n  WriteConsoleLine\n  MAIN__\n";
+  };
+  struct Case {
+    const char* label;
+    const std::string* exe;
+    const char* arg;  // nullptr: no argument
+    const ToolLimits* limits;
+    int status;
+    std::string err;
+  };
+  const Case kCases[] = {
+      {"closing lines, full", &kScrub, "s.dat", &kFull, 12, report("no space left on device")},
+      {"closing lines, full", &kPeak, "p.dat", &kFull, 12, report("no space left on device")},
+      {"closing lines, pipe", &kScrub, "s.dat", &kBrokenPipe, 12, report("broken pipe")},
+      {"closing lines, pipe", &kPeak, "p.dat", &kBrokenPipe, 12, report("broken pipe")},
+      {"usage lines, pipe", &kScrub, nullptr, &kBrokenPipe, 255, ""},
+      {"usage lines, pipe", &kPeak, nullptr, &kBrokenPipe, 255, ""},
+      {"missing-file line, pipe", &kScrub, "none.dat", &kBrokenPipe, 255, ""},
+      {"missing-file line, pipe", &kPeak, "none.dat", &kBrokenPipe, 255, ""},
+  };
+  for (const Case& c : kCases) {
+    const std::string label = std::filesystem::path(*c.exe).filename().string() + ", " + c.label;
     ScratchDir dir;
     WriteInputs(dir);
-    const char* arg = *exe == kScrub ? "s.dat" : "p.dat";
-    const ToolResult r = RunTool(*exe, {arg}, dir.path(), {.stdout_file = "/dev/full"});
-    EXPECT_EQ(12, r.status) << *exe;
-    EXPECT_EQ(
-        "Serious (12): Write error in WRITE, standard output: no space left on device\n"
-        "Trace:\n  WriteConsoleLine\n  MAIN__\n",
-        r.err)
-        << *exe;
-    if (*exe == kScrub) {
-      EXPECT_EQ("1" + std::string(620, ' ') + "\r\n", dir.Read("sr.dat"));
+    std::vector<std::string> args;
+    if (c.arg != nullptr) args.push_back(c.arg);
+    const ToolResult r = RunTool(*c.exe, args, dir.path(), *c.limits);
+    EXPECT_EQ(c.status, r.status) << label;
+    EXPECT_EQ(c.err, r.err) << label;
+    if (c.status != 12) continue;
+    if (*c.exe == kScrub) {
+      EXPECT_EQ("1" + std::string(620, ' ') + "\r\n", dir.Read("sr.dat")) << label;
     } else {
-      EXPECT_EQ(746u, dir.Read("pmax.dat").size());
+      EXPECT_EQ(746u, dir.Read("pmax.dat").size()) << label;
     }
   }
+}
+
+// Started without standard input and output, as a job may be: the cleaned
+// file is exactly the one an ordinary run writes, and the run ends as one.
+TEST(ToolFaultTest, ClosedStandardStreams) {
+  ScratchDir ordinary, closed;
+  const std::string table = CellLine({{1, "abc"}, {3, "1.5E+07"}, {5, "nan"}}) + "\n7\n";
+  ordinary.Write("s.dat", table);
+  closed.Write("s.dat", table);
+  const ToolResult want = RunTool(kScrub, {"s.dat"}, ordinary.path());
+  ASSERT_EQ(0, want.status);
+  const ToolResult r =
+      RunTool(kScrub, {"s.dat"}, closed.path(), {.closed_streams = {0, 1}});
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ("", r.err);
+  EXPECT_EQ(ordinary.Read("sr.dat"), closed.Read("sr.dat"));
 }
 
 // A disk that fills up after the first megabyte of the cleaned file: the
