@@ -3,6 +3,7 @@
 #include "builder_run.h"
 
 #include <iostream>
+#include <new>
 #include <string_view>
 
 #include "builder_state.h"
@@ -178,6 +179,14 @@ int RunQuellind(const std::string& arg, Console& console, std::ostream& errors) 
     errors << report.Text();
     errors.flush();
     return report.number();
+  } catch (const std::bad_alloc&) {
+    // A file too large to hold (the format file is read whole). What the
+    // unwinding freed leaves room for the report.
+    console.Finish();
+    errors << FailureReport(kOutOfMemory, "insufficient virtual memory", {"QLND"})
+                  .Text();
+    errors.flush();
+    return kOutOfMemory;
   } catch (...) {
     console.Finish();
     throw;

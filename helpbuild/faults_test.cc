@@ -6,6 +6,7 @@
 // and what was written before it must stay.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -114,11 +115,14 @@ class QuellindFaultsTest : public ::testing::Test {
 
   // Starts QUELLIND demo in the scratch directory with standard input from
   // `keys`, output and errors to files; as `uid` when it is not -1, with the
-  // environment settings `env` ("NAME=value") added.
+  // environment settings `env` ("NAME=value") added, and with at most
+  // `address_space` bytes of memory when that is not 0.
   pid_t Start(const std::string& keys, uid_t uid = static_cast<uid_t>(-1),
-              const std::vector<std::string>& env = {}) {
+              const std::vector<std::string>& env = {}, rlim_t address_space = 0) {
     const pid_t pid = ::fork();
     if (pid == 0) {
+      const rlimit limit{address_space, address_space};
+      if (address_space != 0 && ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(124);
       for (const std::string& setting : env) {
         const size_t eq = setting.find('=');
         ::setenv(setting.substr(0, eq).c_str(), setting.substr(eq + 1).c_str(), 1);
@@ -350,6 +354,21 @@ TEST_F(QuellindFaultsTest, InputThatVanishesBeforeItsOpen) {
       EXPECT_EQ(kDriver, Read("demo.drv"));
     }
   }
+}
+
+// A format file larger than the memory the run may use: the run ends with a
+// failure report, the colours reset, instead of an abort.
+TEST_F(QuellindFaultsTest, FormatFileTooLargeToHold) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer runtime needs more address space than the limit";
+#endif
+  constexpr rlim_t kLimit = rlim_t{1} << 30;
+  fs::resize_file(dir_ / "demo.fmt", 1500u << 20);  // sparse: no disk taken
+  const Result r = Finish(Start("/dev/null", static_cast<uid_t>(-1), {}, kLimit));
+  EXPECT_EQ(helpbuild::kOutOfMemory, r.status);
+  EXPECT_EQ("Error (41): insufficient virtual memory\nQLND\n", r.err);
+  EXPECT_TRUE(r.out.ends_with("\x1b[0m")) << r.out;
+  EXPECT_EQ(kDriver, Read("demo.drv"));
 }
 
 // 100,000 variables, the limit, and one more entry that is never read: the
