@@ -9,6 +9,10 @@
 
 namespace helpbuild {
 
+// What the terminal shows in place of a control byte in the screen's text
+// (see MakeTerminalConsole).
+constexpr char kControlSubstitute = '?';
+
 class Console {
  public:
   virtual ~Console() = default;
@@ -39,8 +43,12 @@ class Console {
 
 // The real console: standard output and standard input. Output is buffered
 // and sent before a key is awaited, at the latest 50 ms after the previous
-// send when more is written, and on every way out; a NUL character is not
-// sent (a terminal shows nothing for it). When standard input is a terminal
+// send when more is written, and on every way out. The text given to Write
+// and WriteLine, which may come from a file, never controls the terminal: a
+// NUL character is not sent (a terminal shows nothing for it), and every
+// other control byte (0x01-0x1F, 0x7F) and every C1 control in UTF-8 (the
+// two bytes C2 80 to C2 9F) is sent as one kControlSubstitute: one column,
+// as any other character of the text. When standard input is a terminal
 // it is in raw mode without echo from here to Finish, so that keys typed
 // while the builder works wait for the next ReadKey. Ctrl-C, SIGTERM, SIGHUP
 // and SIGQUIT send the buffered output, reset the colours, restore the
@@ -63,8 +71,8 @@ enum class KeyMode {
   kPipe,
 };
 
-// The same console over streams, for tests: the escape sequences go to
-// `out` (when flushed), the keys come from `in`, decoded as `mode` says, and
+// The same console over streams, for tests: the escape sequences and the
+// text, as the real console sends them, go to `out` (when flushed), the keys come from `in`, decoded as `mode` says, and
 // the largest window is `columns` x `rows`. No signal handling, no terminal
 // modes.
 //   SetCursorPosition(4, 2) writes "\x1b[3;5H"
