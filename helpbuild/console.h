@@ -37,8 +37,15 @@ class Console {
   // What is buffered is sent first.
   virtual int ReadKey() = 0;
   // The run is over: sends what is buffered, resets the colours (SGR 0) and
-  // gives the terminal back as it was. Nothing is written after it.
+  // gives the terminal back as it was. Nothing is written after it but the
+  // line end of EndRowForReport.
   virtual void Finish() = 0;
+  // After Finish, before a failure report goes to standard error: when the
+  // report shows on the terminal of the screen and the cursor does not stand
+  // at column 1 (text written on its row, or moved along it), ends the row,
+  // so that the report starts at column 1 of a line of its own. Does nothing
+  // when standard error is not a terminal.
+  virtual void EndRowForReport() {}
 };
 
 // The real console: standard output and standard input. Output is buffered

@@ -252,6 +252,21 @@ TEST_F(QuellindTmuxTest, ControlBytesFromFilesDoNotDriveTheTerminal) {
   EXPECT_EQ("b\x1b[?25l\x1b[?1049h-y", Read(dir_ / "p\x1b]2;owned\x07.pmt").substr(0, 17));
 }
 
+// A failure report on the terminal starts at column 1 of a line of its own,
+// below the screen's last row of text.
+TEST_F(QuellindTmuxTest, FailureReportStartsOnALineOfItsOwn) {
+  // The file ends among the help lines of its entry.
+  Write("demo.fmt", "TMAX - Maximum temperature\r\nDaily maximum.\r\n");
+  Start();
+  ASSERT_TRUE(WaitFor([this] { return Ended(); })) << "the run did not end";
+  EXPECT_EQ("24\n", Read(dir_ / "status.txt"));
+  const std::vector<std::string> rows = Rows();
+  EXPECT_EQ("          HELP      :demo.hlp", rows[4]);
+  EXPECT_TRUE(rows[5].starts_with("Error (24): end of file during read, unit 22, file "))
+      << rows[5];
+  EXPECT_EQ(Read(dir_ / "before.stty"), Read(dir_ / "after.stty"));
+}
+
 // An Enter typed while the builder works between two error boxes is not
 // lost: it answers the second box.
 TEST_F(QuellindTmuxTest, EnterTypedAheadAnswersTheNextBox) {

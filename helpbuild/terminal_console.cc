@@ -387,6 +387,7 @@ class StreamConsole : public Console {
     // "ESC [ row ; column H", 1-based.
     char text[32];
     output_->Append(std::string_view(text, Csi2(y + 1, x + 1, 'H', text)));
+    mid_row_ = x > 0;
   }
 
   void SetTextAttribute(int attribute) override {
@@ -395,11 +396,15 @@ class StreamConsole : public Console {
     if (terminal_) g_attribute = attribute;
   }
 
-  void Write(std::string_view text) override { output_->AppendText(text); }
+  void Write(std::string_view text) override {
+    output_->AppendText(text);
+    if (!text.empty()) mid_row_ = true;
+  }
 
   void WriteLine(std::string_view text) override {
     output_->AppendText(text);
     output_->Append("\n");
+    mid_row_ = false;
   }
 
   void Flush() override { output_->Flush(); }
@@ -419,6 +424,13 @@ class StreamConsole : public Console {
       g_raw_wanted = 0;
       RestoreMode();
     }
+  }
+
+  void EndRowForReport() override {
+    if (!mid_row_ || !output_is_tty_ || !::isatty(STDERR_FILENO)) return;
+    output_->Append("\n");
+    output_->Flush();
+    mid_row_ = false;
   }
 
  private:
@@ -441,6 +453,9 @@ class StreamConsole : public Console {
   bool terminal_;
   bool output_is_tty_;
   bool finished_ = false;
+  // The cursor may stand after column 1: text was written on its row, or it
+  // was moved there, since the last line end or move to column 1.
+  bool mid_row_ = false;
 };
 
 }  // namespace
