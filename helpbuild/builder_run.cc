@@ -3,6 +3,7 @@
 #include "builder_run.h"
 
 #include <iostream>
+#include <new>
 #include <string_view>
 
 #include "builder_state.h"
@@ -156,6 +157,18 @@ int RunFrame(const std::string& arg, Console& console) {
   return 0;
 }
 
+// Ends the run with `report`. The screen is finished first, so that the
+// report is not shown in the colours of the run, and its row is ended, so
+// that the report does not continue the screen's text.
+int EndWithReport(const FailureReport& report, Console& console,
+                  std::ostream& errors) {
+  console.Finish();
+  console.EndRowForReport();
+  errors << report.Text();
+  errors.flush();
+  return report.number();
+}
+
 }  // namespace
 
 std::string DriverNameField(const std::string& arg) {
@@ -171,13 +184,14 @@ int RunQuellind(const std::string& arg, Console& console, std::ostream& errors) 
   try {
     status = RunFrame(arg, console);
   } catch (const FailureReport& report) {
-    // The files of the run are closed by now, as the frame unwound. The
-    // screen is finished first, so that the report is not shown in the
-    // colours of the run.
-    console.Finish();
-    errors << report.Text();
-    errors.flush();
-    return report.number();
+    // The files of the run are closed by now, as the frame unwound.
+    return EndWithReport(report, console, errors);
+  } catch (const std::bad_alloc&) {
+    // A file too large to hold (the format file is read whole). What the
+    // unwinding freed leaves room for the report.
+    return EndWithReport(
+        FailureReport(kOutOfMemory, "insufficient virtual memory", {"QLND"}),
+        console, errors);
   } catch (...) {
     console.Finish();
     throw;

@@ -9,6 +9,10 @@
 
 namespace helpbuild {
 
+// What the terminal shows in place of a control byte in the screen's text
+// (see MakeTerminalConsole).
+constexpr char kControlSubstitute = '?';
+
 class Console {
  public:
   virtual ~Console() = default;
@@ -33,14 +37,25 @@ class Console {
   // What is buffered is sent first.
   virtual int ReadKey() = 0;
   // The run is over: sends what is buffered, resets the colours (SGR 0) and
-  // gives the terminal back as it was. Nothing is written after it.
+  // gives the terminal back as it was. Nothing is written after it but the
+  // line end of EndRowForReport.
   virtual void Finish() = 0;
+  // After Finish, before a failure report goes to standard error: when the
+  // report shows on the terminal of the screen and the cursor does not stand
+  // at column 1 (text written on its row, or moved along it), ends the row,
+  // so that the report starts at column 1 of a line of its own. Does nothing
+  // when standard error is not a terminal.
+  virtual void EndRowForReport() {}
 };
 
 // The real console: standard output and standard input. Output is buffered
 // and sent before a key is awaited, at the latest 50 ms after the previous
-// send when more is written, and on every way out; a NUL character is not
-// sent (a terminal shows nothing for it). When standard input is a terminal
+// send when more is written, and on every way out. The text given to Write
+// and WriteLine, which may come from a file, never controls the terminal: a
+// NUL character is not sent (a terminal shows nothing for it), and every
+// other control byte (0x01-0x1F, 0x7F) and every C1 control in UTF-8 (the
+// two bytes C2 80 to C2 9F) is sent as one kControlSubstitute: one column,
+// as any other character of the text. When standard input is a terminal
 // it is in raw mode without echo from here to Finish, so that keys typed
 // while the builder works wait for the next ReadKey. Ctrl-C, SIGTERM, SIGHUP
 // and SIGQUIT send the buffered output, reset the colours, restore the
@@ -63,8 +78,8 @@ enum class KeyMode {
   kPipe,
 };
 
-// The same console over streams, for tests: the escape sequences go to
-// `out` (when flushed), the keys come from `in`, decoded as `mode` says, and
+// The same console over streams, for tests: the escape sequences and the
+// text, as the real console sends them, go to `out` (when flushed), the keys come from `in`, decoded as `mode` says, and
 // the largest window is `columns` x `rows`. No signal handling, no terminal
 // modes.
 //   SetCursorPosition(4, 2) writes "\x1b[3;5H"

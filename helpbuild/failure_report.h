@@ -14,6 +14,7 @@ constexpr int kOpenFailure = 9;             // file not found or not creatable
 constexpr int kEndOfFileDuringRead = 24;
 constexpr int kWriteFailure = 38;           // error during write
 constexpr int kReadFailure = 39;            // error during read
+constexpr int kOutOfMemory = 41;            // insufficient virtual memory
 constexpr int kInputConversionError = 64;
 // A repeat block outside the format-file reader's table: the repeat level has
 // room for ten levels, and a pass count must reach 1 for its block to close.

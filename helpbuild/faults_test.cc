@@ -115,16 +115,25 @@ class QuellindFaultsTest : public ::testing::Test {
   }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
+  // Resource limits of a started run: no file written past `file_size`
+  // bytes (SIGXFSZ ignored, as after "trap '' XFSZ; ulimit -f"), at most
+  // `address_space` bytes of memory.
+  struct Limits {
+    rlim_t file_size = RLIM_INFINITY;
+    rlim_t address_space = RLIM_INFINITY;
+  };
+
   // Starts QUELLIND demo in the scratch directory with standard input from
   // `keys`, output and errors to files; as `uid` when it is not -1, with the
-  // environment settings `env` ("NAME=value") added, and with no file
-  // written past `file_size_limit` bytes (SIGXFSZ ignored, as after
-  // "trap '' XFSZ; ulimit -f"), when it is given.
+  // environment settings `env` ("NAME=value") added, and within `limits`.
   pid_t Start(const std::string& keys, uid_t uid = static_cast<uid_t>(-1),
-              const std::vector<std::string>& env = {},
-              rlim_t file_size_limit = RLIM_INFINITY) {
+              const std::vector<std::string>& env = {}, Limits limits = {}) {
     const pid_t pid = ::fork();
     if (pid == 0) {
+      const rlimit memory{limits.address_space, limits.address_space};
+      if (limits.address_space != RLIM_INFINITY && ::setrlimit(RLIMIT_AS, &memory) != 0) {
+        ::_exit(124);
+      }
       for (const std::string& setting : env) {
         const size_t eq = setting.find('=');
         ::setenv(setting.substr(0, eq).c_str(), setting.substr(eq + 1).c_str(), 1);
@@ -137,10 +146,10 @@ class QuellindFaultsTest : public ::testing::Test {
       ::dup2(in, 0);
       ::dup2(out, 1);
       ::dup2(err, 2);
-      if (file_size_limit != RLIM_INFINITY) {
+      if (limits.file_size != RLIM_INFINITY) {
         ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{file_size_limit, file_size_limit};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(124);
+        const rlimit file_size{limits.file_size, limits.file_size};
+        if (::setrlimit(RLIMIT_FSIZE, &file_size) != 0) ::_exit(124);
       }
       if (uid != static_cast<uid_t>(-1) && (::setgid(uid) != 0 || ::setuid(uid) != 0)) {
         ::_exit(122);
@@ -305,7 +314,7 @@ TEST_F(QuellindFaultsTest, DriverRewrite) {
     ASSERT_EQ(0, ::chmod(dir_.c_str(), c.folder_mode));
     const uid_t uid =
         c.unprivileged && ::geteuid() == 0 ? kNobody : static_cast<uid_t>(-1);
-    const Result r = Finish(Start("/dev/null", uid, {}, c.file_size_limit));
+    const Result r = Finish(Start("/dev/null", uid, {}, {.file_size = c.file_size_limit}));
     ::chmod(dir_.c_str(), 0777);
 
     if (c.rewritten) {
@@ -452,6 +461,21 @@ TEST_F(QuellindFaultsTest, InputThatVanishesBeforeItsOpen) {
       EXPECT_EQ(kDriver, Read("demo.drv"));
     }
   }
+}
+
+// A format file larger than the memory the run may use: the run ends with a
+// failure report, the colours reset, instead of an abort.
+TEST_F(QuellindFaultsTest, FormatFileTooLargeToHold) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer runtime needs more address space than the limit";
+#endif
+  constexpr rlim_t kLimit = rlim_t{1} << 30;
+  fs::resize_file(dir_ / "demo.fmt", 1500u << 20);  // sparse: no disk taken
+  const Result r = Finish(Start("/dev/null", static_cast<uid_t>(-1), {}, {.address_space = kLimit}));
+  EXPECT_EQ(helpbuild::kOutOfMemory, r.status);
+  EXPECT_EQ("Error (41): insufficient virtual memory\nQLND\n", r.err);
+  EXPECT_TRUE(r.out.ends_with("\x1b[0m")) << r.out;
+  EXPECT_EQ(kDriver, Read("demo.drv"));
 }
 
 // 100,000 variables, the limit, and one more entry that is never read: the

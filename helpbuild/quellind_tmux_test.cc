@@ -228,6 +228,49 @@ TEST_F(QuellindTmuxTest, ShowsRunAndLeavesTerminalAsItWas) {
   EXPECT_TRUE(EndMarkerInDefaultColours());
 }
 
+// Control bytes in a variable line and in a file name show as "?" in their
+// columns; they neither hide the cursor, switch to the alternate screen nor
+// retitle the window, during the run or after it.
+TEST_F(QuellindTmuxTest, ControlBytesFromFilesDoNotDriveTheTerminal) {
+  Write("demo.drv", "FMAST    [demo.fmt\r\nFPROM    [p\x1b]2;owned\x07.pmt\r\n"
+                    "FHELP    [demo.hlp\r\n    0    1\r\nFDATA    [demo.dat\r\n");
+  // Real minimum above the maximum: the box holds the screen for reading.
+  Write("demo.fmt",
+        "B\x1b[?25l\x1b[?1049h -y\r\nEOD\r\n"
+        "  50000   10000   0   0   0   6  10   8   3   0\r\n");
+  const std::string kState = "display -p -t t '#{alternate_on} #{cursor_flag} #{pane_title}'";
+  Start();
+  ASSERT_TRUE(WaitFor([this] { return BoxShown(); })) << "no error box";
+  std::vector<std::string> rows = Rows();
+  // The dash rule put "-y" from column 16 over the blank before it.
+  EXPECT_EQ("b?[?25l?[?1049h-y", rows[8].substr(0, 17));
+  EXPECT_EQ(" Creating PROMPT    :p?]2;owned?.pmt", rows[3]);
+  EXPECT_TRUE(Tmux(kState).starts_with("0 1 ")) << Tmux(kState);
+  Tmux("send-keys -t t Enter");
+  ASSERT_TRUE(WaitFor([this] { return Ended(); })) << "the run did not end";
+  EXPECT_EQ("0\n", Read(dir_ / "status.txt"));
+  const std::string state = Tmux(kState);
+  EXPECT_TRUE(state.starts_with("0 1 ")) << state;
+  EXPECT_EQ(std::string::npos, state.find("owned")) << state;
+  // The prompt record keeps the bytes of the line.
+  EXPECT_EQ("b\x1b[?25l\x1b[?1049h-y", Read(dir_ / "p\x1b]2;owned\x07.pmt").substr(0, 17));
+}
+
+// A failure report on the terminal starts at column 1 of a line of its own,
+// below the screen's last row of text.
+TEST_F(QuellindTmuxTest, FailureReportStartsOnALineOfItsOwn) {
+  // The file ends among the help lines of its entry.
+  Write("demo.fmt", "TMAX - Maximum temperature\r\nDaily maximum.\r\n");
+  Start();
+  ASSERT_TRUE(WaitFor([this] { return Ended(); })) << "the run did not end";
+  EXPECT_EQ("24\n", Read(dir_ / "status.txt"));
+  const std::vector<std::string> rows = Rows();
+  EXPECT_EQ("          HELP      :demo.hlp", rows[4]);
+  EXPECT_TRUE(rows[5].starts_with("Error (24): end of file during read, unit 22, file "))
+      << rows[5];
+  EXPECT_EQ(Read(dir_ / "before.stty"), Read(dir_ / "after.stty"));
+}
+
 // An Enter typed while the builder works between two error boxes is not
 // lost: it answers the second box.
 TEST_F(QuellindTmuxTest, EnterTypedAheadAnswersTheNextBox) {

@@ -90,21 +90,13 @@ void Screen::ReadSettings() {
 }
 
 void Screen::SCREEN() {
-  const bool settings_file = FileExists("defcolor.dat");
-  if (settings_file) ReadSettings();
+  if (FileExists("defcolor.dat")) ReadSettings();
   max_column_ = kMaxColumn;
   max_line_ = kMaxLine;
 
   int largest_columns = 0;
   int largest_rows = 0;
   console_.LargestWindowSize(largest_columns, largest_rows);
-  // A window of 0 x 0 would show no box and no "Press <Enter>" line while
-  // the builder waits for Enter.
-  if (!settings_file && window_.top == 0 && window_.bottom == 0 &&
-      window_.left == 0 && window_.right == 0) {
-    window_.bottom = largest_rows;
-    window_.right = largest_columns;
-  }
 
   if (window_.left == 0) window_.left = 1;
   if (window_.right == 79) window_.right = 80;
@@ -117,6 +109,14 @@ void Screen::SCREEN() {
   if (window_.bottom >= largest_rows) window_.bottom = largest_rows;
   window_.top = 1;
   window_.left = 1;
+  // A window without rows or columns (none given, or a settings file whose
+  // bottom row or right column is 0 or less) would show no box and no
+  // "Press <Enter>" line while the builder waits for Enter: it is no window,
+  // and the largest one is used.
+  if (window_.bottom < window_.top || window_.right < window_.left) {
+    window_.bottom = largest_rows;
+    window_.right = largest_columns;
+  }
 }
 
 void Screen::POSCUR(int32_t row, int32_t column) {

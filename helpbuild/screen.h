@@ -57,10 +57,11 @@ class Screen {
 
   // SCREEN: reads the settings file "defcolor.dat" of the current directory
   // (when it exists), sets the maximum column and line, corrects the window
-  // and sizes it to the largest console window. Without a settings file and
-  // without a window given before (all four values 0), the window is the
-  // largest console window, so that the boxes and their prompt show. Throws
-  // FailureReport on an end of file or conversion error in lines 1-4.
+  // and sizes it to the largest console window. A window without rows or
+  // columns (bottom row or right column 0 or less after the correction, as
+  // without a settings file and without a window given before) is replaced
+  // by the largest console window, so that the boxes and their prompt show.
+  // Throws FailureReport on an end of file or conversion error in lines 1-4.
   void SCREEN();
 
   void POSCUR(int32_t row, int32_t column);

@@ -105,7 +105,14 @@ TEST_F(ScreenTest, CorrectsWindowFromLineFour) {
       {"   5  30   3 100 999 999", 80, 25, {1, 25, 1, 80}},
       {"   1  10   1  40", 80, 25, {1, 10, 1, 40}},
       {"   1  23   1  78", 80, 25, {1, 23, 1, 78}},
-      {"   1   0   1   0", 80, 25, {1, 0, 1, 0}},
+      // A window without rows or columns is no window: the largest one.
+      {"   0   0   0   0", 80, 25, {1, 25, 1, 80}},
+      {"   1   0   1   0", 120, 40, {1, 40, 1, 120}},
+      {"   1  -3   1  80", 80, 25, {1, 25, 1, 80}},
+      {"   1  20   1   0", 80, 25, {1, 25, 1, 80}},
+      {"   1  20   1  -1", 60, 20, {1, 20, 1, 60}},
+      // Top and left become 1, so a bottom above 0 always leaves rows.
+      {"   9   3  50   4", 80, 25, {1, 3, 1, 4}},
   };
   for (const Case& c : kCases) {
     WriteSettings(c.line4);
@@ -275,8 +282,8 @@ TEST_F(ScreenTest, BoxReachingLastRowStopsOneColumnShort) {
 }
 
 TEST_F(ScreenTest, BoxOfWidthZeroWritesNothingButPutchr) {
-  WriteSettings("   1   0   1   0");  // a window of bottom 0, right 0
   screen_.SCREEN();
+  screen_.window() = {1, 0, 1, 0};  // bottom 0, right 0
   screen_.BOX(16, 1, 3, 0);
   // Only the blank of PUTCHR(0, 0) and its "+" at (1, 1) were written.
   EXPECT_EQ(std::vector<std::string>({" ", "+"}), console_.writes());

@@ -102,23 +102,52 @@ long NowNs() {
   return now.tv_sec * 1'000'000'000L + now.tv_nsec;
 }
 
+// Whether `byte` is a control byte of the terminal: 0x00-0x1F or 0x7F.
+bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+
 // Collects screen output in `buffer` and sends it through Send: when the
 // buffer is full, when Flush is called, and when more is written 50 ms or
-// later after the previous send. NUL characters are dropped.
+// later after the previous send.
 class BufferedOutput {
  public:
   explicit BufferedOutput(OutputBuffer& buffer)
       : buffer_(buffer), last_send_ns_(NowNs()) {}
   virtual ~BufferedOutput() = default;
 
+  // The console's own bytes (escape sequences, line ends), as they are.
   void Append(std::string_view bytes) {
-    for (;;) {
-      const size_t nul = bytes.find('\0');
-      AppendChunk(bytes.substr(0, nul));
-      if (nul == std::string_view::npos) break;
-      bytes.remove_prefix(nul + 1);
+    AppendChunk(bytes);
+    FlushWhenDue();
+  }
+
+  // Text of the screen, which may come from a file: it never controls the
+  // terminal. A NUL is dropped (a terminal shows nothing for it); every other
+  // control byte, and the two bytes of a C1 control in UTF-8 (C2 80 to
+  // C2 9F, NULs between them ignored), show as one kControlSubstitute.
+  // Other bytes, UTF-8 text included, pass as they are.
+  //   "A\x1b[?25l" -> "A?[?25l"    "a\tb" -> "a?b"    "\xc2\x9b" -> "?"
+  //   "\xc3\xa9" -> "\xc3\xa9"    "x\0y" -> "xy"
+  void AppendText(std::string_view text) {
+    size_t plain = 0;  // start of the bytes not yet appended
+    for (size_t i = 0; i < text.size(); ++i) {
+      const unsigned char byte = static_cast<unsigned char>(text[i]);
+      size_t end = i + 1;  // after the bytes that make one control
+      if (byte == 0xC2) {
+        while (end < text.size() && text[end] == '\0') ++end;
+        const unsigned char next =
+            end < text.size() ? static_cast<unsigned char>(text[end]) : 0;
+        if (next < 0x80 || next > 0x9F) continue;
+        ++end;
+      } else if (!IsControl(byte)) {
+        continue;
+      }
+      AppendChunk(text.substr(plain, i - plain));
+      if (byte != 0) AppendChunk(std::string_view(&kControlSubstitute, 1));
+      plain = end;
+      i = end - 1;
     }
-    if (NowNs() - last_send_ns_ >= kFlushIntervalNs) Flush();
+    AppendChunk(text.substr(plain));
+    FlushWhenDue();
   }
 
   void Flush() {
@@ -135,6 +164,10 @@ class BufferedOutput {
   virtual void Send(const char* data, size_t size) = 0;
 
  private:
+  void FlushWhenDue() {
+    if (NowNs() - last_send_ns_ >= kFlushIntervalNs) Flush();
+  }
+
   void AppendChunk(std::string_view chunk) {
     if (chunk.empty()) return;
     if (static_cast<size_t>(buffer_.length) + chunk.size() > OutputBuffer::kCapacity) {
@@ -354,6 +387,7 @@ class StreamConsole : public Console {
     // "ESC [ row ; column H", 1-based.
     char text[32];
     output_->Append(std::string_view(text, Csi2(y + 1, x + 1, 'H', text)));
+    mid_row_ = x > 0;
   }
 
   void SetTextAttribute(int attribute) override {
@@ -362,11 +396,15 @@ class StreamConsole : public Console {
     if (terminal_) g_attribute = attribute;
   }
 
-  void Write(std::string_view text) override { output_->Append(text); }
+  void Write(std::string_view text) override {
+    output_->AppendText(text);
+    if (!text.empty()) mid_row_ = true;
+  }
 
   void WriteLine(std::string_view text) override {
-    output_->Append(text);
+    output_->AppendText(text);
     output_->Append("\n");
+    mid_row_ = false;
   }
 
   void Flush() override { output_->Flush(); }
@@ -386,6 +424,13 @@ class StreamConsole : public Console {
       g_raw_wanted = 0;
       RestoreMode();
     }
+  }
+
+  void EndRowForReport() override {
+    if (!mid_row_ || !output_is_tty_ || !::isatty(STDERR_FILENO)) return;
+    output_->Append("\n");
+    output_->Flush();
+    mid_row_ = false;
   }
 
  private:
@@ -408,6 +453,9 @@ class StreamConsole : public Console {
   bool terminal_;
   bool output_is_tty_;
   bool finished_ = false;
+  // The cursor may stand after column 1: text was written on its row, or it
+  // was moved there, since the last line end or move to column 1.
+  bool mid_row_ = false;
 };
 
 }  // namespace

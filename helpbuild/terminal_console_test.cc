@@ -102,6 +102,40 @@ TEST(StreamConsoleTest, BufferedUntilAKeyIsAwaitedAndResetAtTheEnd) {
   EXPECT_EQ("\x1b[97;40mname.drv x\n\x1b[0m", out.str());
 }
 
+// Text written to the screen, which may come from a file, never reaches the
+// terminal as a control: each control byte, and each C1 control in UTF-8,
+// shows as one "?"; NUL is dropped; the console's own escapes stay.
+TEST(StreamConsoleTest, ControlBytesOfTextShowAsSubstitutes) {
+  struct Case {
+    std::string text;
+    std::string want;
+  };
+  const Case kCases[] = {
+      {"B\x1b[?25l\x1b[?1049h -y", "B?[?25l?[?1049h -y"},
+      {"\x01\x07\x08\t\n\r\x1a\x1b\x1f\x7f", "??????????"},
+      {"t\x1b]2;title\x07", "t?]2;title?"},
+      // C1 controls in UTF-8: two bytes, one substitute (also with NULs
+      // between them, which are dropped).
+      {"a\xc2\x80" "b\xc2\x9b" "6n\xc2\x9f", "a?b?6n?"},
+      {std::string("\xc2\0\x9b", 3), "?"},
+      // Other UTF-8 text, stray bytes and a lone C2 pass as they are.
+      {"\xc2\xa0\xc3\xa9\xe2\x94\x80\x9b", "\xc2\xa0\xc3\xa9\xe2\x94\x80\x9b"},
+      {"\xc2\x7f\xc2", "\xc2?\xc2"},
+      {std::string("x\0y\0", 4), "xy"},
+      {" ~+|-", " ~+|-"},
+  };
+  for (const Case& c : kCases) {
+    std::ostringstream out;
+    std::istringstream in;
+    auto console = MakeStreamConsole(out, in, KeyMode::kPipe);
+    console->SetTextAttribute(15);
+    console->Write(c.text);
+    console->WriteLine(c.text);
+    console->Flush();
+    EXPECT_EQ("\x1b[97;40m" + c.want + c.want + "\n", out.str()) << c.text;
+  }
+}
+
 // More than the buffer holds goes out whole and in order.
 TEST(StreamConsoleTest, LongOutputKeepsItsOrder) {
   std::ostringstream out;
