@@ -78,6 +78,14 @@ struct Result {
   std::string err;
 };
 
+// Resource limits of a started run: no file written past `file_size`
+// bytes (SIGXFSZ ignored, as after "trap '' XFSZ; ulimit -f"), at most
+// `address_space` bytes of memory.
+struct Limits {
+  rlim_t file_size = RLIM_INFINITY;
+  rlim_t address_space = RLIM_INFINITY;
+};
+
 class QuellindFaultsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -114,14 +122,6 @@ class QuellindFaultsTest : public ::testing::Test {
     return s.str();
   }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
-  // Resource limits of a started run: no file written past `file_size`
-  // bytes (SIGXFSZ ignored, as after "trap '' XFSZ; ulimit -f"), at most
-  // `address_space` bytes of memory.
-  struct Limits {
-    rlim_t file_size = RLIM_INFINITY;
-    rlim_t address_space = RLIM_INFINITY;
-  };
 
   // Starts QUELLIND demo in the scratch directory with standard input from
   // `keys`, output and errors to files; as `uid` when it is not -1, with the
