@@ -158,14 +158,11 @@ int RunFrame(const std::string& arg, Console& console) {
 }
 
 // Ends the run with `report`. The screen is finished first, so that the
-// report is not shown in the colours of the run, and its row is ended, so
-// that the report does not continue the screen's text.
+// report is not shown in the colours of the run.
 int EndWithReport(const FailureReport& report, Console& console,
                   std::ostream& errors) {
   console.Finish();
-  console.EndRowForReport();
-  errors << report.Text();
-  errors.flush();
+  console.WriteReport(errors, report.Text());
   return report.number();
 }
 

@@ -37,15 +37,16 @@ class Console {
   // What is buffered is sent first.
   virtual int ReadKey() = 0;
   // The run is over: sends what is buffered, resets the colours (SGR 0) and
-  // gives the terminal back as it was. Nothing is written after it but the
-  // line end of EndRowForReport.
+  // gives the terminal back as it was. Nothing is written after it but what
+  // WriteReport adds.
   virtual void Finish() = 0;
-  // After Finish, before a failure report goes to standard error: when the
-  // report shows on the terminal of the screen and the cursor does not stand
-  // at column 1 (text written on its row, or moved along it), ends the row,
-  // so that the report starts at column 1 of a line of its own. Does nothing
-  // when standard error is not a terminal.
-  virtual void EndRowForReport() {}
+  // After Finish: writes a failure report to `errors` and flushes it. When
+  // the report shows on the terminal of the screen, it starts at column 1 of
+  // a line of its own (the screen's row is ended when text stands on it),
+  // and its text is shown as the screen's text is, line ends kept, so that a
+  // file name in it never controls the terminal. Otherwise the report's bytes
+  // go as they are.
+  virtual void WriteReport(std::ostream& errors, std::string_view report);
 };
 
 // The real console: standard output and standard input. Output is buffered

@@ -257,10 +257,14 @@ TEST_F(QuellindTmuxTest, ControlBytesFromFilesDoNotDriveTheTerminal) {
 }
 
 // A failure report on the terminal starts at column 1 of a line of its own,
-// below the screen's last row of text.
+// below the screen's last row of text, and the file name in it shows its
+// control bytes as "?": it does not retitle the window.
 TEST_F(QuellindTmuxTest, FailureReportStartsOnALineOfItsOwn) {
+  const std::string kFormat = "f\x1b]2;owned\x07.fmt";
+  Write("demo.drv", "FMAST    [" + kFormat + "\r\nFPROM    [demo.pmt\r\n"
+                    "FHELP    [demo.hlp\r\n    0    1\r\nFDATA    [demo.dat\r\n");
   // The file ends among the help lines of its entry.
-  Write("demo.fmt", "TMAX - Maximum temperature\r\nDaily maximum.\r\n");
+  Write(kFormat, "TMAX - Maximum temperature\r\nDaily maximum.\r\n");
   Start();
   ASSERT_TRUE(WaitFor([this] { return Ended(); })) << "the run did not end";
   EXPECT_EQ("24\n", Read(dir_ / "status.txt"));
@@ -268,6 +272,10 @@ TEST_F(QuellindTmuxTest, FailureReportStartsOnALineOfItsOwn) {
   EXPECT_EQ("          HELP      :demo.hlp", rows[4]);
   EXPECT_TRUE(rows[5].starts_with("Error (24): end of file during read, unit 22, file "))
       << rows[5];
+  // The report's first line runs on into the next row.
+  EXPECT_NE(std::string::npos, (rows[5] + rows[6]).find("/f?]2;owned?.fmt")) << rows[5] + rows[6];
+  const std::string title = Tmux("display -p -t t '#{pane_title}'");
+  EXPECT_EQ(std::string::npos, title.find("owned")) << title;
   EXPECT_EQ(Read(dir_ / "before.stty"), Read(dir_ / "after.stty"));
 }
 
