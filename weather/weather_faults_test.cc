@@ -279,10 +279,7 @@ TEST_F(WeatherFaultTest, NulByteInStationName) {
 // one, with the same three files.
 TEST_F(WeatherFaultTest, UnwritableStandardError) {
   WriteStation();
-  WriteFile(dir_ / "ST.PCP",
-            "1999 0.01 0 40.5 52.1 60.2 70.3 80.4 75.5 66.6 50.7 45.8 30.9\n"
-            "2000 0 21.0 38.0 49.0 66.0 71.0 77.0 69.0 60.0 51.0 42.0 33.0\n"
-            "2001 0 26.0 44.0 58.0 61.0 79.0 85.0 73.0 58.0 47.0 39.0 28.0\n");
+  WriteFile(dir_ / "ST.PCP", kRareJanuaryRainPcp);
   WriteFile(dir_ / "ST.WTD",
             "1999 0 0 8 9 10 11 12 10 9 8 7 6\n"
             "2000 0 5 7 8 9 10 11 9 8 7 6 5\n"

@@ -76,6 +76,12 @@ inline constexpr char kExt[] =
     "-25 -22 -17 -9 -3 2 6 5 -1 -7 -14 -22\n";
 
 // `years` records from 1851 on, each the year and `values`.
+// A .PCP of three years whose only January rain is 0.01 in 1999.
+inline constexpr char kRareJanuaryRainPcp[] =
+    "1999 0.01 0 40.5 52.1 60.2 70.3 80.4 75.5 66.6 50.7 45.8 30.9\n"
+    "2000 0 21.0 38.0 49.0 66.0 71.0 77.0 69.0 60.0 51.0 42.0 33.0\n"
+    "2001 0 26.0 44.0 58.0 61.0 79.0 85.0 73.0 58.0 47.0 39.0 28.0\n";
+
 inline std::string YearlyRecords(int years, const std::string& values) {
   std::string text;
   for (int i = 0; i < years; ++i) {
