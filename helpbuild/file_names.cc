@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "failure_report.h"
+#include "record_file.h"
 
 namespace helpbuild {
 namespace {
@@ -56,17 +57,6 @@ bool WriteInPlace(const std::string& path, const std::string& contents) {
   if (out) out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
   if (out) out.close();
   return static_cast<bool>(out);
-}
-
-// Writes all of `contents` to `fd`; false on an error.
-bool WriteAll(int fd, std::string_view contents) {
-  while (!contents.empty()) {
-    const ssize_t n = ::write(fd, contents.data(), contents.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    contents.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
 }
 
 // Replaces the content of the regular file at `path` by `contents` so that

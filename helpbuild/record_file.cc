@@ -67,6 +67,16 @@ void RecordFile::Flush() {
   pending_.clear();  // keeps its capacity
 }
 
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
 void RecordFile::PutInPlace(int64_t k, std::string_view bytes) {
   // Positioned writes: nothing is read back first.
   const off_t offset = static_cast<off_t>(k - 1) * record_length_;

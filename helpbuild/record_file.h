@@ -8,6 +8,10 @@
 
 namespace helpbuild {
 
+// Writes all of `bytes` to `fd`, going on after an interrupted write; false
+// when a write fails (the rest is not written). Async-signal-safe.
+bool WriteAll(int fd, std::string_view bytes);
+
 // Records written one after another are collected and put in place together
 // (a run of them per system call); Flush, Close and a write elsewhere in the
 // file put them in place, and the destructor does so as far as it can.

@@ -16,6 +16,7 @@
 
 #include "console.h"
 #include "key_decoder.h"
+#include "record_file.h"
 
 namespace helpbuild {
 namespace {
@@ -68,18 +69,6 @@ size_t SgrOf(int attribute, char* out) {
 
 constexpr char kResetColours[] = "\x1b[0m";  // SGR 0
 constexpr long kFlushIntervalNs = 50'000'000;  // 50 ms
-
-// Writes all of `data` to `fd`, going on after an interrupted write; gives
-// up on an error (a terminal that has gone away). Async-signal-safe.
-void WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-}
 
 // --- Output held until it is sent ------------------------------------------
 
@@ -234,7 +223,9 @@ class FdOutput : public BufferedOutput {
 
  protected:
   void Send(const char* data, size_t size) override {
-    WriteAll(STDOUT_FILENO, data, size);
+    // A terminal that has gone, or a pipe whose reader left: the screen
+    // output goes nowhere, and the run goes on.
+    WriteAll(STDOUT_FILENO, {data, size});
   }
 };
 
@@ -266,11 +257,11 @@ void ResumeMode() {
 void LeaveTerminal() {
   if (!g_finished) {
     if (!g_screen_buffer.sending && g_screen_buffer.length > 0) {
-      WriteAll(STDOUT_FILENO, g_screen_buffer.data,
-               static_cast<size_t>(g_screen_buffer.length));
+      WriteAll(STDOUT_FILENO, {g_screen_buffer.data,
+                               static_cast<size_t>(g_screen_buffer.length)});
       g_screen_buffer.length = 0;
     }
-    WriteAll(STDOUT_FILENO, kResetColours, sizeof kResetColours - 1);
+    WriteAll(STDOUT_FILENO, {kResetColours, sizeof kResetColours - 1});
   }
   RestoreMode();
 }
@@ -289,7 +280,7 @@ void OnContinue(int) {
   ResumeMode();
   if (g_colours_reset && !g_finished && g_attribute >= 0) {
     char sgr[16];
-    WriteAll(STDOUT_FILENO, sgr, SgrOf(g_attribute, sgr));
+    WriteAll(STDOUT_FILENO, {sgr, SgrOf(g_attribute, sgr)});
     g_colours_reset = 0;
   }
   errno = saved_errno;
