@@ -4,8 +4,9 @@
 # the best time of each and their ratio, for two inputs and the screen going
 # to /dev/null and to a file, and checks beside it that both builds wrote the
 # same prompt, help, index and driver files, byte for byte, and the same
-# screen output (the older one without its NUL bytes and with the colour
-# reset at the end, the two differences meant). Then times SORT alone.
+# screen output (the older one without its NUL bytes and ending in the colour
+# reset, the two differences meant against builds from before them). Then
+# times SORT alone.
 #
 # Usage: helpbuild/bench/run_bench.sh [ROUNDS] [OLD_COMMIT] [VARIABLES]
 #   ROUNDS: default 5; OLD_COMMIT: default 281eb79; VARIABLES: default 100000
@@ -106,9 +107,13 @@ for input in plain help; do
       echo "  files identical: bench.pmt bench.hlp bench.ind bench.drv ($(wc -c < "$work/new/bench.pmt") + $(wc -c < "$work/new/bench.hlp") + $(wc -c < "$work/new/bench.ind") + $(wc -c < "$work/new/bench.drv") bytes)"
     fi
     if [ "$screen" = file ]; then
-      { tr -d '\000' < "$work/old.screen"; printf '\033[0m'; } > "$work/old.expected"
+      # A build from before the colour reset at the end gets it added; a
+      # later one has it already.
+      { tr -d '\000' < "$work/old.screen"
+        [ "$(tail -c 4 "$work/old.screen")" = "$(printf '\033[0m')" ] || printf '\033[0m'
+      } > "$work/old.expected"
       if cmp -s "$work/old.expected" "$work/new.screen"; then
-        echo "  screen output identical ($(wc -c < "$work/new.screen") bytes; the older one without NUL, plus SGR 0)"
+        echo "  screen output identical ($(wc -c < "$work/new.screen") bytes; the older one without NUL, ending in SGR 0)"
       else
         echo "  DIFFERENT: screen output"
         status=1
