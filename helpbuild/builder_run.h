@@ -18,7 +18,8 @@ int RunQuellind(const std::string& arg);
 constexpr int kAbortStatus = 1;
 
 // The same run on `console`; a failure report goes to `errors`, and its
-// number is returned (also kOutOfMemory when memory runs out). The two aborts return kAbortStatus, the normal end 0.
+// number is returned (also kOutOfMemory when memory runs out). The two
+// aborts return kAbortStatus, the normal end 0.
 // Every way out finishes the console (Console::Finish), before the failure
 // report is written.
 int RunQuellind(const std::string& arg, Console& console, std::ostream& errors);

@@ -80,9 +80,9 @@ enum class KeyMode {
 };
 
 // The same console over streams, for tests: the escape sequences and the
-// text, as the real console sends them, go to `out` (when flushed), the keys come from `in`, decoded as `mode` says, and
-// the largest window is `columns` x `rows`. No signal handling, no terminal
-// modes.
+// text, as the real console sends them, go to `out` (when flushed), the keys
+// come from `in`, decoded as `mode` says, and the largest window is
+// `columns` x `rows`. No signal handling, no terminal modes.
 //   SetCursorPosition(4, 2) writes "\x1b[3;5H"
 //   SetTextAttribute(30) writes "\x1b[93;44m" (bright yellow on blue)
 std::unique_ptr<Console> MakeStreamConsole(std::ostream& out, std::istream& in,

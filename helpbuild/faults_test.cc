@@ -471,7 +471,8 @@ TEST_F(QuellindFaultsTest, FormatFileTooLargeToHold) {
 #endif
   constexpr rlim_t kLimit = rlim_t{1} << 30;
   fs::resize_file(dir_ / "demo.fmt", 1500u << 20);  // sparse: no disk taken
-  const Result r = Finish(Start("/dev/null", static_cast<uid_t>(-1), {}, {.address_space = kLimit}));
+  const Result r =
+      Finish(Start("/dev/null", static_cast<uid_t>(-1), {}, {.address_space = kLimit}));
   EXPECT_EQ(helpbuild::kOutOfMemory, r.status);
   EXPECT_EQ("Error (41): insufficient virtual memory\nQLND\n", r.err);
   EXPECT_TRUE(r.out.ends_with("\x1b[0m")) << r.out;
