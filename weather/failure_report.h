@@ -23,6 +23,17 @@ constexpr int kFloatOverflow = 72;      // a stored result beyond the float rang
 constexpr int kRainNotReached = 99;     // rain regeneration cannot pass 0.01
 constexpr int kTooManyRecords = 161;    // more than 150 records
 
+// `text` as a report shows it, so that no byte from a file or a file name
+// drives the terminal that reads the report (now or from a log later): each
+// control byte 0x00-0x1F and 0x7F, each C1 control in UTF-8 (C2 80 to C2 9F)
+// and each byte 0x80-0x9F outside a well-formed UTF-8 character (a control
+// on an 8-bit terminal) becomes one "?". Other bytes, well-formed UTF-8
+// text included, stay as they are.
+//   VisibleText("\x1b[?1049h.EXT") -> "?[?1049h.EXT"
+//   VisibleText("A\x9b2J") -> "A?2J";  VisibleText("\xc2\x9b2J") -> "?2J"
+//   VisibleText("M\xc3\xbcnster") stays (UTF-8 for "M\u00fcnster")
+std::string VisibleText(std::string_view text);
+
 // A fatal failure. Thrown where it happens; each routine it passes through
 // adds its name to the trace; the run function prints it and returns
 // ExitStatus().
@@ -42,7 +53,7 @@ class Failure {
 
   int number() const { return number_; }
   const std::vector<std::string>& trace() const { return trace_; }
-  // The report line without line end.
+  // The report line without line end, its text shown by VisibleText.
   std::string Line() const;
   // Writes the report line and the trace, one routine per line.
   void Print(std::ostream& err) const;

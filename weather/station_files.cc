@@ -235,17 +235,19 @@ void OutputFile::FailWrite() const {
   throw Failure::File(kWriteFailure, "error during write", unit_, path_);
 }
 
-void OutputFile::WriteRecord(std::string_view record) {
-  if (!started_) {
-    started_ = true;
-    // The first record replaces the old content. A device such as
-    // /dev/null or /dev/full has nothing to cut.
-    struct stat info;
-    if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) &&
-        ::ftruncate(fd_, 0) != 0) {
-      FailWrite();
-    }
+void OutputFile::Begin() {
+  if (started_) return;
+  started_ = true;
+  // A device such as /dev/null or /dev/full has nothing to cut.
+  struct stat info;
+  if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) &&
+      ::ftruncate(fd_, 0) != 0) {
+    FailWrite();
   }
+}
+
+void OutputFile::WriteRecord(std::string_view record) {
+  Begin();
   buffer_.append(record);
   buffer_.append("\r\n", 2);
   // A long stretch between two flushes goes out in pieces.

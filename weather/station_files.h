@@ -105,7 +105,7 @@ std::optional<std::string> ReadRunControl(InputFile& run_control);
 // An output file of a run, opened for writing (and created empty when
 // missing) before any record of the run is written, so that a file that
 // cannot be written ends the run before any output changed. An existing file
-// keeps its content until the first record is written, which replaces it.
+// keeps its content until Begin or the first record replaces it.
 // Records end with CR LF and are buffered until Flush.
 class OutputFile : public RecordWriter {
  public:
@@ -118,6 +118,11 @@ class OutputFile : public RecordWriter {
   // file: a run that ends with a failure keeps every record written.
   ~OutputFile() override;
 
+  // Replaces the old content now: empties the file (a regular one; a device
+  // such as /dev/null has nothing to cut), so that it holds only records of
+  // this run from here on. Done once; the first record does it too when no
+  // call came before. Throws Failure (kWriteFailure).
+  void Begin();
   // Throws Failure (kWriteFailure).
   void WriteRecord(std::string_view record) override;
   // Throws Failure (kWriteFailure).

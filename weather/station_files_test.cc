@@ -134,18 +134,24 @@ TEST_F(FileConventionsTest, ConversionErrorNamesUnitAndFile) {
 TEST_F(FileConventionsTest, OutputReplacedFromItsFirstRecord) {
   Write("KEPT.OUT", "old content\n");
   Write("GONE.OUT", "old content\n");
+  Write("BEGUN.WP1", "old content\n");
   {
     OutputFile kept = OutputFile::Open(kOutUnit, "KEPT.OUT");
     OutputFile gone = OutputFile::Open(kOutUnit, "gone.out");
     OutputFile fresh = OutputFile::Open(kDlyUnit, "NEW.DLY");
+    OutputFile begun = OutputFile::Open(kWp1Unit, "BEGUN.WP1");
     EXPECT_EQ("", Read("NEW.DLY"));  // created at once
     gone.WriteRecord("first");
     gone.WriteRecord("");
     gone.WriteRecord("  third ");
     gone.Close();
+    begun.Begin();  // emptied before any record
+    EXPECT_EQ("", Read("BEGUN.WP1"));
+    begun.WriteRecord("kept");
   }
   EXPECT_EQ("old content\n", Read("KEPT.OUT"));
   EXPECT_EQ("first\r\n\r\n  third \r\n", Read("GONE.OUT"));
+  EXPECT_EQ("kept\r\n", Read("BEGUN.WP1"));
 }
 
 TEST(FailureTest, ReportLinesAndTrace) {
@@ -158,6 +164,46 @@ TEST(FailureTest, ReportLinesAndTrace) {
             "BSIM\nMIRVANOX\n",
             err.str());
   EXPECT_EQ(161, failure.ExitStatus());
+}
+
+// What a report shows of text from files and file names: no byte that a
+// terminal (UTF-8 or 8-bit) takes as a control, one "?" for each.
+TEST(FailureTest, ReportShowsControlBytesAsQuestionMarks) {
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  const Case kCases[] = {
+      {"/d/OAK MEAD.PCP", "/d/OAK MEAD.PCP"},
+      // C0 controls, NUL and DEL, a line end in a name included.
+      {"\x1b[?1049h", "?[?1049h"},
+      {"\x1b]2;T\x07", "?]2;T?"},
+      {std::string("A\0B", 3), "A?B"},
+      {"\t\n\r\x1f\x7f~", "?????~"},
+      // C1 controls in UTF-8: two bytes, one "?".
+      {"\xc2\x80x\xc2\x9b" "2J\xc2\x9f", "?x?2J?"},
+      // A byte 0x80-0x9F outside any well-formed character: stray, after a
+      // cut sequence, in an overlong form, a surrogate or beyond U+10FFFF.
+      {"A\x9b" "2J", "A?2J"},
+      {"\x80\x9f\xa0", "??\xa0"},
+      {"\xe2\x82.", "\xe2?."},
+      {"\xc0\x80\xe0\x80\x80", "\xc0?\xe0??"},
+      {"\xed\xa0\x80", "\xed\xa0?"},
+      {"\xf4\x90\x80\x80", "\xf4???"},
+      {"\xff\x9b", "\xff?"},
+      // Well-formed UTF-8 stays, continuation bytes 0x80-0x9F included.
+      {"\xc2\xa0\xc3\x9b\xc3\xbc", "\xc2\xa0\xc3\x9b\xc3\xbc"},
+      {"\xe2\x82\xac \xe2\x80\x9c \xed\x9f\xbf",
+       "\xe2\x82\xac \xe2\x80\x9c \xed\x9f\xbf"},
+      {"\xf0\x9d\x84\x9e\xf4\x8f\xbf\xbf",
+       "\xf0\x9d\x84\x9e\xf4\x8f\xbf\xbf"},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(c.shown, VisibleText(c.text)) << testing::PrintToString(c.text);
+    EXPECT_EQ("Error (24): end of file during read, unit 16, file " + c.shown,
+              Failure::File(24, "end of file during read", 16, c.text).Line())
+        << testing::PrintToString(c.text);
+  }
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
-// Faults met by the real executable: full disk, unreadable inputs, a
-// directory in place of a file, the limit of 150 record years, overflow,
-// closed or unwritable standard streams.
+// Faults met by the real executable: full disk, a file-size limit,
+// unreadable inputs, a directory in place of a file, the limit of 150 record
+// years, overflow, control bytes in the station name, closed or unwritable
+// standard streams.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -22,7 +25,8 @@ using WeatherFaultTest = WeatherRunTest;
 const char kOldDays[] = "old days\n";
 
 // A write that fails ends the run at once with report 38; the records
-// handed on before stay, and the files not yet written keep their content.
+// handed on before stay. All three outputs were emptied together before the
+// first record, so none keeps an earlier run's content.
 TEST_F(WeatherFaultTest, OutputOnFullDisk) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   struct Case {
@@ -55,7 +59,7 @@ TEST_F(WeatherFaultTest, OutputOnFullDisk) {
               err_)
         << c.file;
     if (std::string(c.file) != "ST.DLY") {
-      EXPECT_EQ(kOldDays, ReadFile(dir_ / "ST.DLY")) << c.file;
+      EXPECT_EQ("", ReadFile(dir_ / "ST.DLY")) << c.file;
     }
     if (std::string(c.file) != "ST.OUT") {
       const std::vector<std::string> out = Records(ReadFile(dir_ / "ST.OUT"));
@@ -255,6 +259,53 @@ TEST_F(WeatherFaultTest, OverflowEndsTheRun) {
   for (const char* name : kOutputs) {
     EXPECT_EQ(kOldDays, ReadFile(dir_ / name)) << name;
   }
+}
+
+// A station name with escape sequences reaches the reports through the file
+// names; they show its control bytes as "?", so that a terminal reading the
+// report (or a log of it) is not driven by them. Every input is missing, so
+// the run ends at the empty .EXT.
+TEST_F(WeatherFaultTest, StationNameControlBytesShowAsQuestionMarks) {
+  struct Case {
+    std::string name;  // columns 1-8 of MRVNRUN.DAT
+    std::string shown;
+  };
+  const Case kCases[] = {
+      {"\x1b[?1049h", "?[?1049h"},            // alternate screen
+      {"\x1b]2;T\x07\x9b" "H", "?]2;T??H"},  // title; 8-bit CSI
+      {"\xc2\x9b" "2J\xc3\xbc\x7f", "?2J\xc3\xbc?"},  // C1 in UTF-8; DEL
+  };
+  for (const Case& c : kCases) {
+    WriteFile(dir_ / "MRVNRUN.DAT", c.name + "\r\n");
+    EXPECT_EQ(24, Run()) << testing::PrintToString(c.name);
+    EXPECT_EQ("Error (24): end of file during read, unit 16, file " +
+                  dir_.string() + "/" + c.shown + ".EXT\nMIRVANOX\n",
+              err_)
+        << testing::PrintToString(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+}
+
+// Under a file-size limit a write past it fails like one on a full disk
+// (report 38) instead of the signal ending the run without a word. The
+// limit stops .DLY within the first year.
+TEST_F(WeatherFaultTest, FileSizeLimitIsAWriteFailure) {
+  WriteStation();
+  const std::string err_path = err_path_;
+  const int status = RunWithStreams([&err_path] {
+    std::signal(SIGXFSZ, SIG_DFL);
+    const rlimit limit = {16384, 16384};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const int fd =
+        ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd >= 0) ::dup2(fd, 2);
+  });
+  EXPECT_EQ(38, status);
+  EXPECT_EQ("Error (38): error during write, unit 21, file " + Abs("ST.DLY") +
+                "\nBSIM\nMIRVANOX\n",
+            ReadFile(err_path_));
+  EXPECT_EQ(16384u, fs::file_size(dir_ / "ST.DLY"));
 }
 
 // A NUL byte would cut the file name short and reach another file; such a

@@ -47,10 +47,14 @@ void RunStation(std::ostream& err) {
   const MonthTable mean_wet_days = ReadMeanWetDays(wtd, &year);
   EstimatePrecipitation(pcp, mean_wet_days, &year, observed.get(), &params);
 
-  // Every input is read and its statistics made: only now is the first
-  // record written, which replaces an old output. A failure before this
-  // point leaves the three outputs of an earlier run as they were, so that
-  // they still belong together.
+  // Every input is read and its statistics made: only now are the outputs
+  // replaced, all three together, before the first record is written. A
+  // failure before this point leaves the three outputs of an earlier run as
+  // they were; a failure from here on leaves in each only this run's
+  // records, so that they still belong together.
+  dly.Begin();
+  out.Begin();
+  wp1.Begin();
   for (const std::string& record : MonthHeader()) out.WriteRecord(record);
   out.WriteRecord(ReportRow(kLabels[3], params.mean_max));
   out.WriteRecord(ReportRow(kLabels[4], params.mean_min));
@@ -85,6 +89,9 @@ void PrepareStandardStreams() {
     }
   }
   std::signal(SIGPIPE, SIG_IGN);
+  // A write past a file-size limit then fails with EFBIG and ends the run
+  // with the write-failure report, instead of the signal ending it unseen.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void MIRVANOX(std::ostream& err) {

@@ -26,8 +26,11 @@ namespace weather {
 //       within kMaxRegenerationPasses passes
 //   161 more than 150 records in .PCP or .TMX
 // The outputs are written only once every input is read and its statistics
-// made: a failure before the simulation leaves all three as they were. Once
-// the simulation runs, a failure leaves the records written so far.
+// made: a failure before that leaves all three as they were. Then all three
+// are emptied together, so that a failure from then on (during the
+// simulation) leaves in each only the records of this run written so far.
+// File names and other text from files show in reports as VisibleText shows
+// them.
 // Warnings (floating underflow, statistics written as 0) also go to `err`.
 int RunMirvanolt(std::ostream& err);
 
@@ -35,7 +38,8 @@ int RunMirvanolt(std::ostream& err);
 // closed standard stream (descriptors 0, 1 and 2) on /dev/null, so that no
 // file opened later takes its place and receives console text, and ignores
 // SIGPIPE, so that a warning written to a closed pipe is a failed write that
-// changes nothing rather than the end of the run.
+// changes nothing rather than the end of the run, and SIGXFSZ, so that a
+// write past a file-size limit is a failed write (report 38).
 void PrepareStandardStreams();
 
 // The main routine of one run; throws Failure (see RunMirvanolt).

@@ -164,8 +164,9 @@ TEST_F(WeatherRunTest, LowerCaseFilesAndShortName) {
 
 // Each failure runs after a good run. One that comes before the simulation
 // starts leaves all three outputs as the good run wrote them, so that they
-// still belong together; once the simulation runs, the records written so
-// far stay.
+// still belong together; once the simulation runs, all three hold only this
+// run's records written so far (never the good run's .DLY beside this run's
+// .OUT and .WP1): the days of the months done and their comparison lines.
 TEST_F(WeatherRunTest, FailuresEndWithReportAndStatus) {
   struct Case {
     const char* name;
@@ -173,34 +174,35 @@ TEST_F(WeatherRunTest, FailuresEndWithReportAndStatus) {
     std::string bytes;
     int status;
     std::string report;  // '@' stands for the directory
-    bool in_simulation;
+    int months;  // comparison lines written; -1: failed before the simulation
+    size_t days;  // .DLY records (in the simulation)
   };
   const Case kCases[] = {
       {"short .EXT", "ST.EXT", "14 17 24\n", 24,
        "Error (24): end of file during read, unit 16, file @ST.EXT\nMIRVANOX\n",
-       false},
+       -1, 0},
       {"missing .EXT", "ST.EXT", "", 24,
        "Error (24): end of file during read, unit 16, file @ST.EXT\nMIRVANOX\n",
-       false},
+       -1, 0},
       {"letters in .PCP", "ST.PCP", "1999 1 2 x\n", 64,
        "Error (64): input conversion error, unit 12, file @ST.PCP\nMIRVANOX\n",
-       false},
+       -1, 0},
       {"empty .WTD", "ST.WTD", "", 65,
        "Error (65): no record of wet days, unit 13, file @ST.WTD\nMIRVANOX\n",
-       false},
+       -1, 0},
       {"empty .TMX", "ST.TMX", "\x1A\n1999 1 2 3 4 5 6 7 8 9 10 11 12\n", 65,
        "Error (65): no record year with both temperatures of month 1, unit 14,"
        " file @ST.TMX\nMIRVANOX\n",
-       false},
+       -1, 0},
       {"short .TMN", "ST.TMN", "1999 1 2 3 4 5 6 7 8 9 10 11 12\n", 24,
        "Error (24): end of file during read, unit 15, file @ST.TMN\nMIRVANOX\n",
-       false},
+       -1, 0},
       // The last input read: every other one is complete.
       {"151 .PCP records", "ST.PCP",
        YearlyRecords(151, "40 35 50 60 70 80 90 80 70 60 50 45"), 161,
        "Error (161): array bounds exceeded, more than 150 records (record "
        "151), unit 12, file @ST.PCP\nMIRVANOX\n",
-       false},
+       -1, 0},
       // January's mean precipitation is 0, so its rain per wet day is 0 and
       // the 0.01 of 1999 can never be reached: the run ends at January's
       // end, before its days are written.
@@ -210,7 +212,23 @@ TEST_F(WeatherRunTest, FailuresEndWithReportAndStatus) {
        99,
        "Error (99): generated rain of year 1999, month 1 never exceeds 0.01"
        "\nBSIM\nMIRVANOX\n",
-       true},
+       0, 0},
+      // An extreme minimum of -3E38 makes January's first temperatures
+      // overflow.
+      {"overflow in January", "ST.EXT",
+       "14 17 24 29 999 36 38 37 33 27 20 15\n"
+       "-3E38 -22 -17 -9 -3 2 6 5 -1 -7 -14 -22\n",
+       72, "Error (72): floating overflow\nBSIM\nMIRVANOX\n", 0, 0},
+      // March of 1999 has rain, but March's mean is 0: the run ends at
+      // March's end, after the days of January and February.
+      {"no rain per wet day in March", "ST.PCP",
+       "1999 0.01 0 5 52.1 60.2 70.3 80.4 75.5 66.6 50.7 45.8 30.9\n"
+       "2000 25.0 21.0 -5 49.0 66.0 71.0 77.0 69.0 60.0 51.0 42.0 33.0\n"
+       "2001 18.0 26.0 0 58.0 61.0 79.0 85.0 73.0 58.0 47.0 39.0 28.0\n",
+       99,
+       "Error (99): generated rain of year 1999, month 3 never exceeds 0.01"
+       "\nBSIM\nMIRVANOX\n",
+       2, 31 + 28},
   };
   const char* kOutputs[] = {"ST.DLY", "ST.OUT", "ST.WP1"};
   WriteStation();
@@ -232,7 +250,7 @@ TEST_F(WeatherRunTest, FailuresEndWithReportAndStatus) {
     const size_t at = want.find('@');
     if (at != std::string::npos) want.replace(at, 1, dir_.string() + "/");
     EXPECT_EQ(want, err_) << c.name;
-    if (!c.in_simulation) {
+    if (c.months < 0) {
       for (size_t i = 0; i < good.size(); ++i) {
         const std::string got = ReadFile(dir_ / kOutputs[i]);
         EXPECT_TRUE(got == good[i]) << c.name << ": " << kOutputs[i] << " has "
@@ -240,8 +258,12 @@ TEST_F(WeatherRunTest, FailuresEndWithReportAndStatus) {
                                     << good[i].size();
       }
     } else {
-      EXPECT_EQ(good[0], ReadFile(dir_ / "ST.DLY")) << c.name;
-      EXPECT_EQ(10u, Records(ReadFile(dir_ / "ST.OUT")).size()) << c.name;
+      const std::string dly = ReadFile(dir_ / "ST.DLY");
+      EXPECT_EQ(c.days, Records(dly).size()) << c.name;
+      EXPECT_EQ(good[0].substr(0, dly.size()), dly) << c.name;
+      // The observed rows, the comparison header, a line per month done.
+      EXPECT_EQ(10u + c.months, Records(ReadFile(dir_ / "ST.OUT")).size())
+          << c.name;
       EXPECT_EQ(2u, Records(ReadFile(dir_ / "ST.WP1")).size()) << c.name;
     }
   }

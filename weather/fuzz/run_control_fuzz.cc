@@ -10,7 +10,11 @@
 //     not blank and otherwise ends in a non-blank with its blanks moved in
 //     front;
 //   - every station file name is the name without its blanks around it
-//     followed by the extension.
+//     followed by the extension;
+//   - a report naming a file by these bytes holds no byte that a terminal
+//     takes as a control (0x00-0x1F, 0x7F, C2 80 to C2 9F; a byte 0x80-0x9F
+//     only as a continuation byte after a lead byte), and shows bytes that
+//     hold none of 0x00-0x1F, 0x7F and 0x80-0x9F unchanged.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -34,10 +38,46 @@ void Require(bool ok, const char* what, std::string_view data) {
   std::abort();
 }
 
+// The report properties above, for a file named by `data`.
+void CheckReportShowsNoControl(std::string_view data) {
+  const std::string prefix =
+      "Error (24): end of file during read, unit 11, file ";
+  const std::string line = Failure::File(24, "end of file during read", 11,
+                                         data).Line();
+  Require(line.compare(0, prefix.size(), prefix) == 0, "report text", data);
+  const std::string_view shown = std::string_view(line).substr(prefix.size());
+  bool plain = true;  // no byte that may be shown otherwise
+  for (const char c : data) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte <= 0x9F)) {
+      plain = false;
+    }
+  }
+  if (plain) Require(shown == data, "plain bytes changed", data);
+  // Continuation bytes still expected after the last lead byte seen.
+  int continuations = 0;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(shown[i]);
+    Require(byte >= 0x20 && byte != 0x7F, "a C0 control or DEL shown", data);
+    if (byte >= 0x80 && byte <= 0x9F) {
+      Require(continuations > 0, "a stray 0x80-0x9F shown", data);
+      Require(i == 0 || static_cast<unsigned char>(shown[i - 1]) != 0xC2,
+              "a C1 control shown", data);
+    }
+    if (byte >= 0x80 && byte <= 0xBF) {
+      continuations = continuations > 0 ? continuations - 1 : 0;
+    } else {
+      continuations =
+          byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   const std::string_view data(reinterpret_cast<const char*>(bytes), size);
+  CheckReportShowsNoControl(data);
   const size_t lf = data.find('\n');
   std::string first(data.substr(0, lf));
   if (lf != std::string_view::npos && !first.empty() && first.back() == '\r') {
