@@ -9,6 +9,7 @@ set(FRAME_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/record_file.cc
   ${CMAKE_CURRENT_LIST_DIR}/screen.cc
   ${CMAKE_CURRENT_LIST_DIR}/settings_files.cc
+  ${CMAKE_CURRENT_LIST_DIR}/shown_text.cc
   ${CMAKE_CURRENT_LIST_DIR}/terminal_console.cc
   ${CMAKE_CURRENT_LIST_DIR}/text_fields.cc
 )
@@ -19,6 +20,7 @@ set(FRAME_TESTS
   ${CMAKE_CURRENT_LIST_DIR}/quellind_tmux_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/standard_streams_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/screen_test.cc
+  ${CMAKE_CURRENT_LIST_DIR}/shown_text_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/terminal_console_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/text_fields_test.cc
 )
