@@ -79,8 +79,8 @@ struct Result {
 };
 
 // Resource limits of a started run: no file written past `file_size`
-// bytes (SIGXFSZ ignored, as after "trap '' XFSZ; ulimit -f"), at most
-// `address_space` bytes of memory.
+// bytes (as after "ulimit -f", SIGXFSZ left at its default action, which
+// the program itself must ignore), at most `address_space` bytes of memory.
 struct Limits {
   rlim_t file_size = RLIM_INFINITY;
   rlim_t address_space = RLIM_INFINITY;
@@ -147,7 +147,7 @@ class QuellindFaultsTest : public ::testing::Test {
       ::dup2(out, 1);
       ::dup2(err, 2);
       if (limits.file_size != RLIM_INFINITY) {
-        ::signal(SIGXFSZ, SIG_IGN);
+        ::signal(SIGXFSZ, SIG_DFL);
         const rlimit file_size{limits.file_size, limits.file_size};
         if (::setrlimit(RLIMIT_FSIZE, &file_size) != 0) ::_exit(124);
       }
