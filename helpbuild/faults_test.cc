@@ -338,6 +338,72 @@ TEST_F(QuellindFaultsTest, DriverRewrite) {
   }
 }
 
+// A prompt, help or index file that is the driver or the format file (a
+// link to it, or another name of it) ends the run before any file is
+// written: every file stays as it was, the links too.
+TEST_F(QuellindFaultsTest, OutputThatIsAnInputIsRefused) {
+  struct Case {
+    const char* output;
+    int unit;
+    bool hard_link;     // otherwise a symbolic link
+    const char* input;  // the file it leads to
+    const char* shown;  // in the report: the driver or the format file
+  };
+  const Case kCases[] = {
+      {"demo.ind", 26, false, "demo.drv", "driver"},
+      {"demo.ind", 26, true, "demo.fmt", "format"},
+      {"demo.pmt", 23, true, "demo.drv", "driver"},
+      {"demo.pmt", 23, false, "demo.fmt", "format"},
+      {"demo.hlp", 25, false, "demo.drv", "driver"},
+      {"demo.hlp", 25, true, "demo.fmt", "format"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.output) + (c.hard_link ? " = " : " -> ") + c.input);
+    Prepare();
+    for (const char* name : {"demo.pmt", "demo.hlp", "demo.ind"}) {
+      Write(name, std::string("old ") + name);
+    }
+    Write("out.txt", "");
+    Write("err.txt", "");
+    fs::remove(dir_ / c.output);
+    if (c.hard_link) {
+      fs::create_hard_link(dir_ / c.input, dir_ / c.output);
+    } else {
+      fs::create_symlink(c.input, dir_ / c.output);
+    }
+    const std::set<std::string> entries = Entries(dir_);
+    const Result r = Run();
+    EXPECT_EQ(kOpenFailure, r.status);
+    EXPECT_TRUE(StartsWith(r.err, Report(kOpenFailure, std::string("cannot open file (it is the ") +
+                                                           c.shown + " file)",
+                                         c.unit, c.output) + "\n"))
+        << r.err;
+    EXPECT_EQ(kDriver, Read("demo.drv"));
+    EXPECT_EQ(kFormat, Read("demo.fmt"));
+    for (const char* name : {"demo.pmt", "demo.hlp", "demo.ind"}) {
+      if (std::string(name) != c.output) EXPECT_EQ(std::string("old ") + name, Read(name));
+    }
+    EXPECT_EQ(!c.hard_link, fs::is_symlink(dir_ / c.output));
+    EXPECT_EQ(c.hard_link ? 2u : 1u, fs::hard_link_count(dir_ / c.input));
+    EXPECT_EQ(entries, Entries(dir_));
+  }
+}
+
+// An index name that leads to a format file not there yet: opening the
+// index creates it, and the run then refuses it as the format file before
+// anything is written.
+TEST_F(QuellindFaultsTest, OutputThatBecomesTheFormatFileIsRefused) {
+  Write("demo.drv", std::string(kDriver).replace(10, 8, "late.fmt"));
+  fs::create_symlink("late.fmt", dir_ / "demo.ind");
+  const Result r = Run();
+  EXPECT_EQ(kOpenFailure, r.status);
+  EXPECT_TRUE(StartsWith(r.err, Report(kOpenFailure, "cannot open file (it is the format file)",
+                                       26, "demo.ind") + "\n"))
+      << r.err;
+  EXPECT_EQ(std::string(kDriver).replace(10, 8, "late.fmt"), Read("demo.drv"));
+  EXPECT_EQ("", Read("late.fmt"));
+}
+
 TEST_F(QuellindFaultsTest, DirectoryInPlaceOfAFile) {
   struct Case {
     const char* file;

@@ -147,6 +147,12 @@ bool FileExists(std::string_view name) {
          !S_ISDIR(st.st_mode);
 }
 
+std::optional<FileId> FileIdOf(const std::string& path) {
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
 std::string ReadWholeFile(std::string_view name, int unit,
                           std::vector<std::string> trace) {
   const std::string path = HostPath(name);

@@ -5,6 +5,7 @@
 #define HELPBUILD_FILE_NAMES_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,17 @@ std::string HostPath(std::string_view name);
 
 // Whether a file (not a directory) of the name exists, after HostPath.
 bool FileExists(std::string_view name);
+
+// The identity of a file: its device and inode.
+struct FileId {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+// The identity of the file at `path` (a link followed), or nullopt when
+// there is none.
+std::optional<FileId> FileIdOf(const std::string& path);
 
 // A sequential text file read line by line. A line ends at LF, a CR right
 // before the LF is dropped, a last line without LF still counts, and a line
