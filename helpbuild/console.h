@@ -56,7 +56,8 @@ class Console {
 // it is in raw mode without echo from here to Finish, so that keys typed
 // while the builder works wait for the next ReadKey. Ctrl-C, SIGTERM, SIGHUP
 // and SIGQUIT send the buffered output, reset the colours, restore the
-// terminal and end the process as the signal would; Ctrl-Z does the same
+// terminal, remove the new file of a rewrite not yet renamed
+// (RemovePendingFile) and end the process as the signal would; Ctrl-Z does the same
 // before it stops the process, and raw mode and the colour come back when it
 // continues in the foreground.
 std::unique_ptr<Console> MakeTerminalConsole();

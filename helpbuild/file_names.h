@@ -75,10 +75,14 @@ std::string ReadWholeFile(std::string_view name, int unit,
 
 // Replaces the content of the file at `path` by `lines`, each ended by CR LF.
 // Throws FailureReport (unit `unit`) when it cannot be written; a regular
-// file is then left as it was, in whole (the new content is written into a
-// new file beside it, which takes its place only once it is complete). A
-// link is followed; the permission bits are kept. A file its user may not
-// write is a failure even where its folder would take a new file.
+// file is then left as it was, in whole. The file stays the one its user set
+// up: a link is followed, and owner, group, permission bits and other names
+// of it are kept. Where it has one name and a new file beside it can take
+// its owner and group, the new content goes into that new file, which takes
+// its place once complete (a signal that ends the run before then removes
+// it); otherwise it is rewritten in place after its new length is reserved.
+// A file its user may not write is a failure even where its folder would
+// take a new file.
 void WriteTextLines(const std::string& path,
                     const std::vector<std::string>& lines, int unit,
                     std::vector<std::string> trace);

@@ -6,6 +6,7 @@ set(FRAME_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/fake_console.cc
   ${CMAKE_CURRENT_LIST_DIR}/file_names.cc
   ${CMAKE_CURRENT_LIST_DIR}/key_decoder.cc
+  ${CMAKE_CURRENT_LIST_DIR}/pending_file.cc
   ${CMAKE_CURRENT_LIST_DIR}/record_file.cc
   ${CMAKE_CURRENT_LIST_DIR}/screen.cc
   ${CMAKE_CURRENT_LIST_DIR}/settings_files.cc
@@ -17,6 +18,7 @@ set(FRAME_TESTS
   ${CMAKE_CURRENT_LIST_DIR}/builder_run_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/driver_file_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/file_names_test.cc
+  ${CMAKE_CURRENT_LIST_DIR}/pending_file_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/quellind_tmux_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/standard_streams_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/screen_test.cc

@@ -16,6 +16,7 @@
 
 #include "console.h"
 #include "key_decoder.h"
+#include "pending_file.h"
 #include "record_file.h"
 #include "shown_text.h"
 
@@ -234,10 +235,12 @@ void LeaveTerminal() {
   RestoreMode();
 }
 
-// Ctrl-C, SIGTERM, SIGHUP, SIGQUIT: leave the terminal as it was found and
-// end as the signal would have.
+// Ctrl-C, SIGTERM, SIGHUP, SIGQUIT: leave the terminal as it was found,
+// remove a new file not yet renamed, and end as the signal would have.
 void OnFatalSignal(int signal_number) {
   LeaveTerminal();
+  // The new file of a driver rewrite, if the signal came before its rename.
+  RemovePendingFile();
   // SA_RESETHAND has put back the default action; the signal, blocked while
   // this handler runs, is delivered once it returns.
   ::raise(signal_number);
