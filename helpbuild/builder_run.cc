@@ -4,6 +4,7 @@
 
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string_view>
 
 #include "builder_state.h"
@@ -74,6 +75,27 @@ std::string NameWithExtension(const std::string& arg, const char* extension) {
   return arg.substr(0, TrimmedLength(arg)) + extension;
 }
 
+// The files a run reads and must never write through an output's name.
+struct InputIds {
+  std::optional<FileId> driver;
+  std::optional<FileId> format;
+};
+
+// Ends the run with a failure report (9, under the output's unit) when the
+// output `id` at `path` is the driver or the format file: written, it would
+// destroy the input, and the run would go on from what it wrote.
+void RefuseInputAsOutput(const InputIds& inputs, const std::optional<FileId>& id,
+                         const std::string& path, int unit) {
+  if (!id) return;
+  const char* input = id == inputs.driver   ? "driver"
+                      : id == inputs.format ? "format"
+                                            : nullptr;
+  if (input == nullptr) return;
+  throw FailureReport::ForFile(
+      kOpenFailure, std::string("cannot open file (it is the ") + input + " file)",
+      unit, path, 0, {"QLND"});
+}
+
 int RunFrame(const std::string& arg, Console& console) {
   FieldArray fields;
   Screen screen(console, fields);
@@ -96,6 +118,22 @@ int RunFrame(const std::string& arg, Console& console) {
 
   const std::string driver_path = HostPath(driver_name);
   const DriverRecord record = ReadDriverFile(driver_path);
+  const std::string format_name = TerminatedName(record.format_name);
+  const std::string prompt_name = TerminatedName(record.prompt_name);
+  const std::string help_name = TerminatedName(record.help_name);
+  // No output may be the driver or the format file (a link to it, another
+  // name of it): refused before any output is opened, so that every file
+  // stays as it was.
+  InputIds inputs{FileIdOf(driver_path), FileIdOf(HostPath(format_name))};
+  const struct {
+    std::string path;
+    int unit;
+  } outputs[] = {{HostPath(NameWithExtension(arg, ".ind")), kIndexUnit},
+                 {HostPath(prompt_name), kPromptUnit},
+                 {HostPath(help_name), kHelpUnit}};
+  for (const auto& output : outputs) {
+    RefuseInputAsOutput(inputs, FileIdOf(output.path), output.path, output.unit);
+  }
   RecordFile index_file;
   index_file.Open(HostPath(NameWithExtension(arg, ".ind")), kIndexRecordBytes,
                   kIndexUnit);
@@ -111,9 +149,6 @@ int RunFrame(const std::string& arg, Console& console) {
   counts.time_date_2 = 0;
   counts.label_flag = 0;
 
-  const std::string format_name = TerminatedName(record.format_name);
-  const std::string prompt_name = TerminatedName(record.prompt_name);
-  const std::string help_name = TerminatedName(record.help_name);
   if (!FileExists(format_name)) {
     FormatAbort(screen, format_name, driver_field);
     return kAbortStatus;
@@ -125,6 +160,13 @@ int RunFrame(const std::string& arg, Console& console) {
   prompt_file.Open(HostPath(prompt_name), kPromptRecordBytes, kPromptUnit);
   RecordFile help_file;
   help_file.Open(HostPath(help_name), kHelpRecordBytes, kHelpUnit);
+  // Once more on the files as opened, before anything is written: an output
+  // name that led nowhere may have become the format file when it was
+  // created (a link to a format file that did not exist yet).
+  inputs.format = FileIdOf(format.path());
+  for (const RecordFile* output : {&index_file, &prompt_file, &help_file}) {
+    RefuseInputAsOutput(inputs, output->id(), output->path(), output->unit());
+  }
 
   screen.OnKeyWait([&prompt_file, &help_file] {
     prompt_file.Flush();

@@ -7,11 +7,9 @@
 #include <memory>
 #include <string_view>
 
-namespace helpbuild {
+#include "shown_text.h"
 
-// What the terminal shows in place of a control byte in the screen's text
-// (see MakeTerminalConsole).
-constexpr char kControlSubstitute = '?';
+namespace helpbuild {
 
 class Console {
  public:
@@ -40,27 +38,26 @@ class Console {
   // gives the terminal back as it was. Nothing is written after it but what
   // WriteReport adds.
   virtual void Finish() = 0;
-  // After Finish: writes a failure report to `errors` and flushes it. When
-  // the report shows on the terminal of the screen, it starts at column 1 of
-  // a line of its own (the screen's row is ended when text stands on it),
-  // and its text is shown as the screen's text is, line ends kept, so that a
-  // file name in it never controls the terminal. Otherwise the report's bytes
-  // go as they are.
+  // After Finish: writes a failure report (as FailureReport::Text gives it,
+  // its file bytes already shown safely) to `errors` and flushes it. When the
+  // report shows on the terminal of the screen, it starts at column 1 of a
+  // line of its own (the screen's row is ended when text stands on it).
   virtual void WriteReport(std::ostream& errors, std::string_view report);
 };
 
 // The real console: standard output and standard input. Output is buffered
 // and sent before a key is awaited, at the latest 50 ms after the previous
 // send when more is written, and on every way out. The text given to Write
-// and WriteLine, which may come from a file, never controls the terminal: a
-// NUL character is not sent (a terminal shows nothing for it), and every
-// other control byte (0x01-0x1F, 0x7F) and every C1 control in UTF-8 (the
-// two bytes C2 80 to C2 9F) is sent as one kControlSubstitute: one column,
-// as any other character of the text. When standard input is a terminal
+// and WriteLine, which may come from a file, never controls the terminal: it
+// is sent as ShowText shows it, a NUL character not at all (a terminal shows
+// nothing for it), every other control byte, C1 control in UTF-8 and byte
+// 0x80-0x9F outside a well-formed UTF-8 character as one kControlSubstitute:
+// one column, as any other character of the text. When standard input is a terminal
 // it is in raw mode without echo from here to Finish, so that keys typed
 // while the builder works wait for the next ReadKey. Ctrl-C, SIGTERM, SIGHUP
 // and SIGQUIT send the buffered output, reset the colours, restore the
-// terminal and end the process as the signal would; Ctrl-Z does the same
+// terminal, remove the new file of a rewrite not yet renamed
+// (RemovePendingFile) and end the process as the signal would; Ctrl-Z does the same
 // before it stops the process, and raw mode and the colour come back when it
 // continues in the foreground.
 std::unique_ptr<Console> MakeTerminalConsole();

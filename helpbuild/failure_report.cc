@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <utility>
 
+#include "shown_text.h"
+
 namespace helpbuild {
 
 FailureReport::FailureReport(int number, std::string text,
@@ -21,8 +23,10 @@ FailureReport FailureReport::ForFile(int number, std::string text, int unit,
 }
 
 std::string FailureReport::Text() const {
-  std::string out = line_ + "\n";
-  for (const std::string& routine : trace_) out += routine + "\n";
+  // Line by line, so that a line end inside a file name shows as one
+  // substitute too.
+  std::string out = ShownText(line_) + "\n";
+  for (const std::string& routine : trace_) out += ShownText(routine) + "\n";
   return out;
 }
 

@@ -34,7 +34,10 @@ class FailureReport {
 
   int number() const { return number_; }
   // The report line and the trace, innermost routine first, each line ended
-  // by a line feed.
+  // by a line feed. Every line is shown as ShownText shows it, so that a
+  // file name in it never controls the terminal that shows the report, now
+  // or when a log of it is read later:
+  //   file "f\x1b]2;T\x07.fmt" -> "..., file /dir/f?]2;T?.fmt"
   std::string Text() const;
 
  private:

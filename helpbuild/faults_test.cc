@@ -5,6 +5,7 @@
 // A failure must end with the failure report and its number as exit status,
 // and what was written before it must stay.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -79,8 +80,8 @@ struct Result {
 };
 
 // Resource limits of a started run: no file written past `file_size`
-// bytes (SIGXFSZ ignored, as after "trap '' XFSZ; ulimit -f"), at most
-// `address_space` bytes of memory.
+// bytes (as after "ulimit -f", SIGXFSZ left at its default action, which
+// the program itself must ignore), at most `address_space` bytes of memory.
 struct Limits {
   rlim_t file_size = RLIM_INFINITY;
   rlim_t address_space = RLIM_INFINITY;
@@ -124,10 +125,12 @@ class QuellindFaultsTest : public ::testing::Test {
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
   // Starts QUELLIND demo in the scratch directory with standard input from
-  // `keys`, output and errors to files; as `uid` when it is not -1, with the
-  // environment settings `env` ("NAME=value") added, and within `limits`.
+  // `keys`, output and errors to files; as `uid` when it is not -1 (a member
+  // of `extra_group` too, when that is not -1), with the environment
+  // settings `env` ("NAME=value") added, and within `limits`.
   pid_t Start(const std::string& keys, uid_t uid = static_cast<uid_t>(-1),
-              const std::vector<std::string>& env = {}, Limits limits = {}) {
+              const std::vector<std::string>& env = {}, Limits limits = {},
+              gid_t extra_group = static_cast<gid_t>(-1)) {
     const pid_t pid = ::fork();
     if (pid == 0) {
       const rlimit memory{limits.address_space, limits.address_space};
@@ -147,12 +150,16 @@ class QuellindFaultsTest : public ::testing::Test {
       ::dup2(out, 1);
       ::dup2(err, 2);
       if (limits.file_size != RLIM_INFINITY) {
-        ::signal(SIGXFSZ, SIG_IGN);
+        ::signal(SIGXFSZ, SIG_DFL);
         const rlimit file_size{limits.file_size, limits.file_size};
         if (::setrlimit(RLIMIT_FSIZE, &file_size) != 0) ::_exit(124);
       }
-      if (uid != static_cast<uid_t>(-1) && (::setgid(uid) != 0 || ::setuid(uid) != 0)) {
-        ::_exit(122);
+      if (uid != static_cast<uid_t>(-1)) {
+        const bool extra = extra_group != static_cast<gid_t>(-1);
+        if (::setgroups(extra ? 1 : 0, &extra_group) != 0 || ::setgid(uid) != 0 ||
+            ::setuid(uid) != 0) {
+          ::_exit(122);
+        }
       }
       ::execl(exe_.c_str(), "QUELLIND", "demo", static_cast<char*>(nullptr));
       ::_exit(123);
@@ -269,32 +276,61 @@ std::set<std::string> Entries(const fs::path& folder) {
   return names;
 }
 
-// The driver is rewritten whole or not at all, and the new one takes the
-// old one's place as the user set it up: its permission bits stay, a link to
-// it stays a link, a driver its user may not write is not replaced (a rename
-// would not ask), and in a folder that takes no new file it is rewritten in
-// place. No other file is left behind.
+// The driver is rewritten whole or not at all, and stays the file its user
+// set up: its owner, group and permission bits stay, a link to it stays a
+// link, another name of it shows the new content too, a driver its user may
+// not write is not replaced (a rename would not ask), and where a new file
+// cannot take its place (another owner, a folder that takes no new file) it
+// is rewritten in place, never cut. No other file is left behind.
 TEST_F(QuellindFaultsTest, DriverRewrite) {
+  constexpr gid_t kTeam = 100;  // a group nobody is made a member of
   struct Case {
     const char* what;
     mode_t driver_mode;
     mode_t folder_mode;
     bool linked;          // demo.drv is a link to real/demo.drv
+    bool second_name;     // other.drv is another name of demo.drv
+    uid_t owner;          // of the driver (-1: the tests' user)
+    gid_t group;          // of the driver (-1: the tests' group)
     bool unprivileged;    // run as nobody when the tests run as root
+    gid_t run_group;      // a group of the run as nobody (-1: none)
     rlim_t file_size_limit;
     bool rewritten;
   };
+  constexpr uid_t kSame = static_cast<uid_t>(-1);
+  constexpr gid_t kNone = static_cast<gid_t>(-1);
   const Case kCases[] = {
-      {"a file-size limit of 1 KB", 0644, 0777, false, false, 1024, false},
-      {"permission bits 0640", 0640, 0777, false, false, RLIM_INFINITY, true},
-      {"a link to the driver", 0604, 0777, true, false, RLIM_INFINITY, true},
-      {"a driver its user may not write", 0444, 0777, false, true, RLIM_INFINITY, false},
-      {"a folder that takes no new file", 0666, 0555, false, true, RLIM_INFINITY, true},
+      {"a file-size limit of 1 KB", 0644, 0777, false, false, kSame, kNone, false,
+       kNone, 1024, false},
+      {"permission bits 0640", 0640, 0777, false, false, kSame, kNone, false, kNone,
+       RLIM_INFINITY, true},
+      {"a link to the driver", 0604, 0777, true, false, kSame, kNone, false, kNone,
+       RLIM_INFINITY, true},
+      {"a second name of the driver", 0644, 0777, false, true, kSame, kNone, false,
+       kNone, RLIM_INFINITY, true},
+      {"a driver its user may not write", 0444, 0777, false, false, kSame, kNone, true,
+       kNone, RLIM_INFINITY, false},
+      {"a folder that takes no new file", 0666, 0555, false, false, kSame, kNone, true,
+       kNone, RLIM_INFINITY, true},
+      {"a read-only folder under a 1 KB limit", 0666, 0555, false, false, kSame, kNone,
+       true, kNone, 1024, false},
+      // Cases with other users and groups, run only as root.
+      {"root on a driver of nobody:nogroup", 0664, 0777, false, false, kNobody, kNobody,
+       false, kNone, RLIM_INFINITY, true},
+      {"a member of the driver's group", 0664, 0777, false, false, kNobody, kTeam, true,
+       kTeam, RLIM_INFINITY, true},
+      {"another user in a shared sticky folder", 0666, 01777, false, false, 0, 0, true,
+       kNone, RLIM_INFINITY, true},
   };
   const std::string one_variable =
       std::string(kFormat).substr(0, std::string(kFormat).find("TMIN"));
+  const bool root = ::geteuid() == 0;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
+    if (!root && (c.owner != kSame || c.group != kNone || c.run_group != kNone)) {
+      std::printf("skipped without root: %s\n", c.what);
+      continue;
+    }
     Prepare();
     Write("demo.fmt", one_variable);
     // The outputs exist and every user may write them, so that the run needs
@@ -309,12 +345,18 @@ TEST_F(QuellindFaultsTest, DriverRewrite) {
       fs::rename(dir_ / "demo.drv", dir_ / driver);
       fs::create_symlink(driver, dir_ / "demo.drv");
     }
+    if (c.second_name) fs::create_hard_link(dir_ / "demo.drv", dir_ / "other.drv");
+    if (c.owner != kSame || c.group != kNone) {
+      ASSERT_EQ(0, ::chown(Path(driver).c_str(), c.owner, c.group));
+    }
     ASSERT_EQ(0, ::chmod(Path(driver).c_str(), c.driver_mode));
+    struct stat before;
+    ASSERT_EQ(0, ::stat(Path(driver).c_str(), &before));
     const std::set<std::string> entries = Entries(dir_);
     ASSERT_EQ(0, ::chmod(dir_.c_str(), c.folder_mode));
-    const uid_t uid =
-        c.unprivileged && ::geteuid() == 0 ? kNobody : static_cast<uid_t>(-1);
-    const Result r = Finish(Start("/dev/null", uid, {}, {.file_size = c.file_size_limit}));
+    const uid_t uid = c.unprivileged && root ? kNobody : static_cast<uid_t>(-1);
+    const Result r = Finish(Start("/dev/null", uid, {}, {.file_size = c.file_size_limit},
+                                  c.run_group));
     ::chmod(dir_.c_str(), 0777);
 
     if (c.rewritten) {
@@ -330,12 +372,86 @@ TEST_F(QuellindFaultsTest, DriverRewrite) {
     struct stat st;
     ASSERT_EQ(0, ::stat(Path(driver).c_str(), &st));
     EXPECT_EQ(c.driver_mode, st.st_mode & 07777);
+    EXPECT_EQ(before.st_uid, st.st_uid);
+    EXPECT_EQ(before.st_gid, st.st_gid);
     if (c.linked) {
       EXPECT_TRUE(fs::is_symlink(dir_ / "demo.drv"));
       EXPECT_EQ(std::set<std::string>{"demo.drv"}, Entries(dir_ / "real"));
     }
+    if (c.second_name) {
+      EXPECT_EQ(2u, st.st_nlink);
+      EXPECT_EQ(Read(driver), Read("other.drv"));
+    }
     EXPECT_EQ(entries, Entries(dir_));
   }
+}
+
+// A prompt, help or index file that is the driver or the format file (a
+// link to it, or another name of it) ends the run before any file is
+// written: every file stays as it was, the links too.
+TEST_F(QuellindFaultsTest, OutputThatIsAnInputIsRefused) {
+  struct Case {
+    const char* output;
+    int unit;
+    bool hard_link;     // otherwise a symbolic link
+    const char* input;  // the file it leads to
+    const char* shown;  // in the report: the driver or the format file
+  };
+  const Case kCases[] = {
+      {"demo.ind", 26, false, "demo.drv", "driver"},
+      {"demo.ind", 26, true, "demo.fmt", "format"},
+      {"demo.pmt", 23, true, "demo.drv", "driver"},
+      {"demo.pmt", 23, false, "demo.fmt", "format"},
+      {"demo.hlp", 25, false, "demo.drv", "driver"},
+      {"demo.hlp", 25, true, "demo.fmt", "format"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.output) + (c.hard_link ? " = " : " -> ") + c.input);
+    Prepare();
+    for (const char* name : {"demo.pmt", "demo.hlp", "demo.ind"}) {
+      Write(name, std::string("old ") + name);
+    }
+    Write("out.txt", "");
+    Write("err.txt", "");
+    fs::remove(dir_ / c.output);
+    if (c.hard_link) {
+      fs::create_hard_link(dir_ / c.input, dir_ / c.output);
+    } else {
+      fs::create_symlink(c.input, dir_ / c.output);
+    }
+    const std::set<std::string> entries = Entries(dir_);
+    const Result r = Run();
+    EXPECT_EQ(kOpenFailure, r.status);
+    EXPECT_TRUE(StartsWith(r.err, Report(kOpenFailure, std::string("cannot open file (it is the ") +
+                                                           c.shown + " file)",
+                                         c.unit, c.output) + "\n"))
+        << r.err;
+    EXPECT_EQ(kDriver, Read("demo.drv"));
+    EXPECT_EQ(kFormat, Read("demo.fmt"));
+    for (const char* name : {"demo.pmt", "demo.hlp", "demo.ind"}) {
+      if (std::string(name) != c.output) {
+        EXPECT_EQ(std::string("old ") + name, Read(name));
+      }
+    }
+    EXPECT_EQ(!c.hard_link, fs::is_symlink(dir_ / c.output));
+    EXPECT_EQ(c.hard_link ? 2u : 1u, fs::hard_link_count(dir_ / c.input));
+    EXPECT_EQ(entries, Entries(dir_));
+  }
+}
+
+// An index name that leads to a format file not there yet: opening the
+// index creates it, and the run then refuses it as the format file before
+// anything is written.
+TEST_F(QuellindFaultsTest, OutputThatBecomesTheFormatFileIsRefused) {
+  Write("demo.drv", std::string(kDriver).replace(10, 8, "late.fmt"));
+  fs::create_symlink("late.fmt", dir_ / "demo.ind");
+  const Result r = Run();
+  EXPECT_EQ(kOpenFailure, r.status);
+  EXPECT_TRUE(StartsWith(r.err, Report(kOpenFailure, "cannot open file (it is the format file)",
+                                       26, "demo.ind") + "\n"))
+      << r.err;
+  EXPECT_EQ(std::string(kDriver).replace(10, 8, "late.fmt"), Read("demo.drv"));
+  EXPECT_EQ("", Read("late.fmt"));
 }
 
 TEST_F(QuellindFaultsTest, DirectoryInPlaceOfAFile) {

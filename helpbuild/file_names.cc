@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "failure_report.h"
+#include "pending_file.h"
 #include "record_file.h"
 
 namespace helpbuild {
@@ -59,12 +60,120 @@ bool WriteInPlace(const std::string& path, const std::string& contents) {
   return static_cast<bool>(out);
 }
 
+// Reads the `size` bytes of the file open as `fd` into `bytes`; false on an
+// error.
+bool ReadAllAt(int fd, off_t size, std::string& bytes) {
+  bytes.resize(static_cast<size_t>(size));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done,
+                              static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Writes all of `bytes` at the start of the file open as `fd`; false on an
+// error.
+bool WriteAllAtStart(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                               static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Rewrites the regular file open as `fd` (for reading and writing) with
+// `contents`, in place, so that a failure leaves it as it was: the new
+// length is reserved first (disk blocks, or at least the length where the
+// file system cannot reserve blocks), so that a full disk or a file-size
+// limit fails before any byte changes; then the content is written and the
+// file cut to its new length. Should a write fail all the same, the old
+// bytes are put back. False on an error.
+bool RewriteInPlace(int fd, const std::string& contents) {
+  struct stat st;
+  std::string old_bytes;
+  if (::fstat(fd, &st) != 0 || !ReadAllAt(fd, st.st_size, old_bytes)) return false;
+  const off_t old_size = st.st_size;
+  const off_t length = static_cast<off_t>(contents.size());
+  const auto put_back = [&] {
+    WriteAllAtStart(fd, old_bytes);
+    ::ftruncate(fd, old_size);
+  };
+  if (length > 0) {
+    int reserved;
+    do {
+      reserved = ::fallocate(fd, 0, 0, length);
+    } while (reserved != 0 && errno == EINTR);
+    if (reserved != 0 && (errno == EOPNOTSUPP || errno == ENOSYS)) {
+      reserved = length > old_size ? ::ftruncate(fd, length) : 0;
+    }
+    if (reserved != 0) {
+      // A reservation that failed part-way may have moved the end.
+      if (::fstat(fd, &st) == 0 && st.st_size != old_size) ::ftruncate(fd, old_size);
+      return false;
+    }
+  }
+  if (!WriteAllAtStart(fd, contents) || ::ftruncate(fd, length) != 0) {
+    put_back();
+    return false;
+  }
+  return true;
+}
+
+// Replaces the file that the regular file open as `fd` (`st`, at `target`)
+// is by a new file beside it that holds `contents` and takes the old one's
+// owner, group and permission bits; true when the new file has taken its
+// place. False, with no new file left, where it cannot: the folder takes no
+// new file, the owner or group cannot be given to it, a write fails, or the
+// rename fails.
+bool ReplaceByRename(const std::string& target, const struct stat& st,
+                     const std::string& contents) {
+  const size_t slash = target.rfind('/');
+  std::string temp = target.substr(0, slash + 1) + "." +
+                     target.substr(slash + 1) + ".XXXXXX";
+  int fd;
+  {
+    // Created and remembered for removal together: a signal that ends the
+    // run from here to the rename removes it.
+    EndingSignalsBlocked blocked;
+    fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    if (!RemoveOnEndingSignal(temp.c_str())) {
+      ::close(fd);
+      ::unlink(temp.c_str());
+      return false;
+    }
+  }
+  // The owner and group first (a change of owner clears the set-user and
+  // set-group bits), then the permission bits; the new file is created for
+  // its owner only.
+  bool written = ::fchown(fd, st.st_uid, st.st_gid) == 0 &&
+                 ::fchmod(fd, st.st_mode & 07777) == 0 && WriteAll(fd, contents);
+  if (::close(fd) != 0) written = false;
+  EndingSignalsBlocked blocked;
+  const bool renamed = written && ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!renamed) ::unlink(temp.c_str());
+  KeepOnEndingSignal();
+  return renamed;
+}
+
 // Replaces the content of the regular file at `path` by `contents` so that
-// a failure leaves it as it was: the new content goes whole into a new file
-// beside it, which then takes its place. A link is followed: the file it
-// leads to is replaced, the link stays. A file that is missing or no
-// regular file, or whose folder takes no new file, is written in place.
-// False on an error.
+// a failure leaves it as it was, and so that it stays the file its user set
+// up: owner, group, permission bits, links. A link is followed: the file it
+// leads to is replaced, the link stays. Where the file has one name and a
+// new file beside it can take its owner and group, the new content goes
+// whole into that new file, which is then renamed over it; otherwise (more
+// names, another owner, a folder that takes no new file, a failed rename)
+// the file is rewritten in place after its new length is reserved. A file
+// that is missing or no regular file is written in place. A file its user
+// may not write is a failure, as a rename would not ask. False on an error.
 bool ReplaceContents(const std::string& path, const std::string& contents) {
   char* resolved = ::realpath(path.c_str(), nullptr);
   if (resolved == nullptr) return WriteInPlace(path, contents);
@@ -74,30 +183,12 @@ bool ReplaceContents(const std::string& path, const std::string& contents) {
   if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     return WriteInPlace(target, contents);
   }
-  // A rename needs no write access to the file itself: a file its user may
-  // not write must fail here, as its rewrite in place would.
-  const int probe = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
-  if (probe < 0) return false;
-  ::close(probe);
-
-  const size_t slash = target.rfind('/');
-  std::string temp = target.substr(0, slash + 1) + "." +
-                     target.substr(slash + 1) + ".XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) {
-    // A folder that takes no new file (or no name this long): in place.
-    if (errno == EACCES || errno == EPERM || errno == ENAMETOOLONG) {
-      return WriteInPlace(target, contents);
-    }
-    return false;
-  }
-  // The new file is created for its owner only; it takes the old one's
-  // permission bits.
-  bool written = ::fchmod(fd, st.st_mode & 07777) == 0 && WriteAll(fd, contents);
-  if (::close(fd) != 0) written = false;
-  if (written && ::rename(temp.c_str(), target.c_str()) == 0) return true;
-  ::unlink(temp.c_str());
-  return false;
+  const int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool done = st.st_nlink == 1 && ReplaceByRename(target, st, contents);
+  if (!done) done = RewriteInPlace(fd, contents);
+  if (::close(fd) != 0) done = false;
+  return done;
 }
 
 }  // namespace
@@ -145,6 +236,12 @@ bool FileExists(std::string_view name) {
   struct stat st;
   return !path.empty() && ::stat(path.c_str(), &st) == 0 &&
          !S_ISDIR(st.st_mode);
+}
+
+std::optional<FileId> FileIdOf(const std::string& path) {
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 std::string ReadWholeFile(std::string_view name, int unit,

@@ -5,6 +5,7 @@
 #define HELPBUILD_FILE_NAMES_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,17 @@ std::string HostPath(std::string_view name);
 
 // Whether a file (not a directory) of the name exists, after HostPath.
 bool FileExists(std::string_view name);
+
+// The identity of a file: its device and inode.
+struct FileId {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+// The identity of the file at `path` (a link followed), or nullopt when
+// there is none.
+std::optional<FileId> FileIdOf(const std::string& path);
 
 // A sequential text file read line by line. A line ends at LF, a CR right
 // before the LF is dropped, a last line without LF still counts, and a line
@@ -63,10 +75,14 @@ std::string ReadWholeFile(std::string_view name, int unit,
 
 // Replaces the content of the file at `path` by `lines`, each ended by CR LF.
 // Throws FailureReport (unit `unit`) when it cannot be written; a regular
-// file is then left as it was, in whole (the new content is written into a
-// new file beside it, which takes its place only once it is complete). A
-// link is followed; the permission bits are kept. A file its user may not
-// write is a failure even where its folder would take a new file.
+// file is then left as it was, in whole. The file stays the one its user set
+// up: a link is followed, and owner, group, permission bits and other names
+// of it are kept. Where it has one name and a new file beside it can take
+// its owner and group, the new content goes into that new file, which takes
+// its place once complete (a signal that ends the run before then removes
+// it); otherwise it is rewritten in place after its new length is reserved.
+// A file its user may not write is a failure even where its folder would
+// take a new file.
 void WriteTextLines(const std::string& path,
                     const std::vector<std::string>& lines, int unit,
                     std::vector<std::string> trace);

@@ -6,9 +6,11 @@ set(FRAME_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/fake_console.cc
   ${CMAKE_CURRENT_LIST_DIR}/file_names.cc
   ${CMAKE_CURRENT_LIST_DIR}/key_decoder.cc
+  ${CMAKE_CURRENT_LIST_DIR}/pending_file.cc
   ${CMAKE_CURRENT_LIST_DIR}/record_file.cc
   ${CMAKE_CURRENT_LIST_DIR}/screen.cc
   ${CMAKE_CURRENT_LIST_DIR}/settings_files.cc
+  ${CMAKE_CURRENT_LIST_DIR}/shown_text.cc
   ${CMAKE_CURRENT_LIST_DIR}/terminal_console.cc
   ${CMAKE_CURRENT_LIST_DIR}/text_fields.cc
 )
@@ -16,9 +18,11 @@ set(FRAME_TESTS
   ${CMAKE_CURRENT_LIST_DIR}/builder_run_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/driver_file_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/file_names_test.cc
+  ${CMAKE_CURRENT_LIST_DIR}/pending_file_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/quellind_tmux_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/standard_streams_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/screen_test.cc
+  ${CMAKE_CURRENT_LIST_DIR}/shown_text_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/terminal_console_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/text_fields_test.cc
 )

@@ -278,6 +278,23 @@ TEST_F(QuellindEndToEnd, FailureReportsLeaveDriverAndIndexAsTheyWere) {
   EXPECT_EQ("help", Read("e2e.hlp").substr(0, 4));
 }
 
+// A report written to a file names a format file whose name holds escapes:
+// a log read later with cat must not drive the terminal, so its control
+// bytes show as "?" there too.
+TEST_F(QuellindEndToEnd, ReportInAFileShowsFileNameBytesSafely) {
+  const std::string format_name = "f\x1b]2;T\x07\x1b[?1049h\x9b" "2J.fmt";
+  std::string driver = Read("e2e.drv");
+  driver.replace(driver.find("e2e.fmt"), 7, format_name);
+  std::ofstream(dir_ / "e2e.drv", std::ios::binary) << driver;
+  std::ofstream(dir_ / format_name, std::ios::binary)
+      << "NAME -x\r\nhelp\r\nEOD\r\n       1.5.";
+  EXPECT_EQ(64, RunWithPipe(""));
+  EXPECT_EQ("Error (64): input conversion error, unit 22, file " + dir_.string() +
+                "/f?]2;T??[?1049h?2J.fmt, line 4\nQLND\n",
+            Read("run.err"));
+  EXPECT_EQ(driver, Read("e2e.drv"));
+}
+
 // A terminal of 80 x 25 inside a private tmux server; Enter is pressed at
 // each error box once the box shows on the screen.
 class TmuxRun {

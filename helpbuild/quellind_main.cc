@@ -28,5 +28,9 @@ int main(int argc, char** argv) {
   // then goes nowhere, and the run still ends its own way, with the terminal
   // restored and its files written.
   ::signal(SIGPIPE, SIG_IGN);
+  // So is a write past a file-size limit (it fails with EFBIG): the run ends
+  // with its own report, the driver file as it was and the terminal
+  // restored, instead of being killed half-way.
+  ::signal(SIGXFSZ, SIG_IGN);
   return helpbuild::RunQuellind(argc > 1 ? std::string(argv[1]) : std::string());
 }

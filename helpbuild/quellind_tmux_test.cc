@@ -362,6 +362,21 @@ TEST_F(QuellindTmuxTest, CtrlZRestoresTheTerminalUntilTheRunGoesOn) {
   EXPECT_EQ(Read(dir_ / "before.stty"), Read(dir_ / "after.stty"));
 }
 
+// Under a file-size limit the first write past it fails as an ordinary
+// write error: the run ends with its report and status 38 instead of being
+// killed, and gives the terminal back in its own modes.
+TEST_F(QuellindTmuxTest, FileSizeLimitEndsWithAReportAndRestoresTheTerminal) {
+  WriteScript("sh -c 'ulimit -f 1; exec \"$0\" demo' '" QUELLIND_EXE "' 2>report.txt\n"
+              "echo $? > status.txt\n");
+  Start();
+  ASSERT_TRUE(WaitFor([this] { return Ended(); })) << "the run did not end";
+  EXPECT_EQ("38\n", Read(dir_ / "status.txt"));
+  EXPECT_TRUE(Read(dir_ / "report.txt").starts_with("Error (38): error during write, unit "))
+      << Read(dir_ / "report.txt");
+  EXPECT_EQ(Read(dir_ / "before.stty"), Read(dir_ / "after.stty"));
+  EXPECT_FALSE(PaneIsRaw());
+}
+
 // Standard output a pipe into "head -c 100", which is gone after the first
 // 100 bytes: the rest of the screen text goes nowhere, and the run still
 // ends with its own status, writes its files and gives the terminal back in

@@ -2,6 +2,7 @@
 #include "record_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -91,6 +92,12 @@ void RecordFile::PutInPlace(int64_t k, std::string_view bytes) {
     }
     done += static_cast<size_t>(n);
   }
+}
+
+std::optional<FileId> RecordFile::id() const {
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;
+  return FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 void RecordFile::Close() {

@@ -3,8 +3,11 @@
 #define HELPBUILD_RECORD_FILE_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "file_names.h"
 
 namespace helpbuild {
 
@@ -40,6 +43,9 @@ class RecordFile {
   void Close();
 
   const std::string& path() const { return path_; }
+  int unit() const { return unit_; }
+  // The identity of the open file, or nullopt when none is open.
+  std::optional<FileId> id() const;
 
  private:
   // Positioned writes of `bytes` from record k on.

@@ -16,7 +16,9 @@
 
 #include "console.h"
 #include "key_decoder.h"
+#include "pending_file.h"
 #include "record_file.h"
+#include "shown_text.h"
 
 namespace helpbuild {
 namespace {
@@ -91,40 +93,6 @@ long NowNs() {
   return now.tv_sec * 1'000'000'000L + now.tv_nsec;
 }
 
-// Whether `byte` is a control byte of the terminal: 0x00-0x1F or 0x7F.
-bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
-
-// Hands `text`, which may come from a file, to `emit` in pieces as the
-// terminal is to show it, so that it never controls the terminal. A NUL is
-// dropped (a terminal shows nothing for it); every other control byte, and
-// the two bytes of a C1 control in UTF-8 (C2 80 to C2 9F, NULs between them
-// ignored), show as one kControlSubstitute; with `keep_line_ends`, an LF
-// stays. Other bytes, UTF-8 text included, pass as they are.
-//   "A\x1b[?25l" -> "A?[?25l"    "a\tb" -> "a?b"    "\xc2\x9b" -> "?"
-//   "\xc3\xa9" -> "\xc3\xa9"    "x\0y" -> "xy"
-template <typename Emit>
-void ShowText(std::string_view text, bool keep_line_ends, Emit emit) {
-  size_t plain = 0;  // start of the bytes not yet handed on
-  for (size_t i = 0; i < text.size(); ++i) {
-    const unsigned char byte = static_cast<unsigned char>(text[i]);
-    size_t end = i + 1;  // after the bytes that make one control
-    if (byte == 0xC2) {
-      while (end < text.size() && text[end] == '\0') ++end;
-      const unsigned char next =
-          end < text.size() ? static_cast<unsigned char>(text[end]) : 0;
-      if (next < 0x80 || next > 0x9F) continue;
-      ++end;
-    } else if (!IsControl(byte) || (keep_line_ends && byte == '\n')) {
-      continue;
-    }
-    emit(text.substr(plain, i - plain));
-    if (byte != 0) emit(std::string_view(&kControlSubstitute, 1));
-    plain = end;
-    i = end - 1;
-  }
-  emit(text.substr(plain));
-}
-
 // Collects screen output in `buffer` and sends it through Send: when the
 // buffer is full, when Flush is called, and when more is written 50 ms or
 // later after the previous send.
@@ -140,9 +108,10 @@ class BufferedOutput {
     FlushWhenDue();
   }
 
-  // Text of the screen, which may come from a file, as ShowText shows it.
+  // Text of the screen, which may come from a file, as ShowText shows it
+  // (NUL bytes dropped).
   void AppendText(std::string_view text) {
-    ShowText(text, /*keep_line_ends=*/false,
+    ShowText(text, NulBytes::kDropped,
              [this](std::string_view piece) { AppendChunk(piece); });
     FlushWhenDue();
   }
@@ -266,10 +235,12 @@ void LeaveTerminal() {
   RestoreMode();
 }
 
-// Ctrl-C, SIGTERM, SIGHUP, SIGQUIT: leave the terminal as it was found and
-// end as the signal would have.
+// Ctrl-C, SIGTERM, SIGHUP, SIGQUIT: leave the terminal as it was found,
+// remove a new file not yet renamed, and end as the signal would have.
 void OnFatalSignal(int signal_number) {
   LeaveTerminal();
+  // The new file of a driver rewrite, if the signal came before its rename.
+  RemovePendingFile();
   // SA_RESETHAND has put back the default action; the signal, blocked while
   // this handler runs, is delivered once it returns.
   ::raise(signal_number);
@@ -426,20 +397,14 @@ class StreamConsole : public Console {
   }
 
   void WriteReport(std::ostream& errors, std::string_view report) override {
-    if (!terminal_ || !::isatty(STDERR_FILENO)) {
-      Console::WriteReport(errors, report);
-      return;
-    }
-    // The report starts at column 1 of a line of its own, and the file
-    // names in it never control the terminal.
-    if (mid_row_ && output_is_tty_) {
+    // On the terminal of the screen the report starts at column 1 of a
+    // line of its own.
+    if (terminal_ && ::isatty(STDERR_FILENO) && mid_row_ && output_is_tty_) {
       output_->Append("\n");
       output_->Flush();
       mid_row_ = false;
     }
-    ShowText(report, /*keep_line_ends=*/true,
-             [&errors](std::string_view piece) { errors << piece; });
-    errors.flush();
+    Console::WriteReport(errors, report);
   }
 
  private:

@@ -103,8 +103,9 @@ TEST(StreamConsoleTest, BufferedUntilAKeyIsAwaitedAndResetAtTheEnd) {
 }
 
 // Text written to the screen, which may come from a file, never reaches the
-// terminal as a control: each control byte, and each C1 control in UTF-8,
-// shows as one "?"; NUL is dropped; the console's own escapes stay.
+// terminal as a control: each control byte, each C1 control in UTF-8 and
+// each byte 0x80-0x9F outside UTF-8 shows as one "?"; NUL is dropped; the
+// console's own escapes stay.
 TEST(StreamConsoleTest, ControlBytesOfTextShowAsSubstitutes) {
   struct Case {
     std::string text;
@@ -118,8 +119,10 @@ TEST(StreamConsoleTest, ControlBytesOfTextShowAsSubstitutes) {
       // between them, which are dropped).
       {"a\xc2\x80" "b\xc2\x9b" "6n\xc2\x9f", "a?b?6n?"},
       {std::string("\xc2\0\x9b", 3), "?"},
-      // Other UTF-8 text, stray bytes and a lone C2 pass as they are.
-      {"\xc2\xa0\xc3\xa9\xe2\x94\x80\x9b", "\xc2\xa0\xc3\xa9\xe2\x94\x80\x9b"},
+      // Other UTF-8 text and a lone C2 pass as they are; a stray byte
+      // 0x80-0x9F (a C1 control on an 8-bit terminal) shows as one "?".
+      {"\xc2\xa0\xc3\xa9\xe2\x94\x80\x9b", "\xc2\xa0\xc3\xa9\xe2\x94\x80?"},
+      {"A\x9b" "2J", "A?2J"},
       {"\xc2\x7f\xc2", "\xc2?\xc2"},
       {std::string("x\0y\0", 4), "xy"},
       {" ~+|-", " ~+|-"},
