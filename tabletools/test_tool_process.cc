@@ -99,7 +99,10 @@ namespace {
     close(pipe_ends[1]);
   }
   for (const int fd : limits.closed_streams) close(fd);
+  // Both at their defaults, as a shell starts a program: the tool must
+  // ignore them itself.
   signal(SIGPIPE, SIG_DFL);
+  signal(SIGXFSZ, SIG_DFL);
   if (chdir(dir.c_str()) != 0) _exit(121);
   if (limits.address_space_bytes > 0) {
     const rlimit lim{static_cast<rlim_t>(limits.address_space_bytes),
@@ -107,8 +110,6 @@ namespace {
     if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(122);
   }
   if (limits.file_size_bytes > 0) {
-    // Ignored, the signal stays ignored across exec, and the write fails.
-    signal(SIGXFSZ, SIG_IGN);
     const rlimit lim{static_cast<rlim_t>(limits.file_size_bytes),
                      static_cast<rlim_t>(limits.file_size_bytes)};
     if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(122);

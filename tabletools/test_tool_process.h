@@ -43,8 +43,9 @@ struct ToolLimits {
   // lies (a checkout in a private directory included).
   bool as_unprivileged_user = false;
   long address_space_bytes = 0;       // 0: no limit
-  // Largest file the run may write (0: no limit). A write beyond it fails
-  // with EFBIG, as on a disk that fills up during the run.
+  // Largest file the run may write (0: no limit), as `ulimit -f` sets it.
+  // SIGXFSZ is at its default, as a shell leaves it: a tool that does not
+  // ignore it is killed at the first write beyond the limit.
   long file_size_bytes = 0;
   // A file that takes standard output in place of the capture ("/dev/full"
   // for an output that cannot be written); ToolResult::out is then empty.
