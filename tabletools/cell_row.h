@@ -135,7 +135,8 @@ struct FieldStop {
 //   read error:        "Read error in READ, unit 21, file /w/t.dat: input/output error"
 //   invalid character: "Invalid character in a number in READ, unit 21, file /w/t.dat",
 //                      then "Record 2, column 29:", the record as read and a
-//                      line with "?" under the bad column (level 4)
+//                      line with "?" under the bad column as the report shows
+//                      the record (ShownText) (level 4)
 //   out of range:      "Number out of range in READ, unit 21, file /w/t.dat, record 2,
 //                      field 3" (level 8)
 FailureReport RowReadFailure(const InputFile& file, int err);
