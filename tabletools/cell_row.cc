@@ -161,6 +161,10 @@ FailureReport RowChangedFailure(const InputFile& file, int64_t record) {
   return ReadFailure(file, "record " + std::to_string(record) + " changed during the run");
 }
 
+FailureReport FileChangedFailure(const InputFile& file) {
+  return ReadFailure(file, "file changed during the run");
+}
+
 FailureReport NumberFailure(const InputFile& file, int64_t record, const CellRow& row,
                             const FieldStop& stop) {
   FailureReport r;

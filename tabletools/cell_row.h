@@ -144,6 +144,10 @@ FailureReport RowReadFailure(const InputFile& file, int err);
 // at first (the file changed during the run):
 //   "Read error in READ, unit 31, file /w/t.dat: record 4 changed during the run"
 FailureReport RowChangedFailure(const InputFile& file, int64_t record);
+// The read error of a file that, after its last read, differs from when it
+// was opened (InputFile::ChangedSinceOpen):
+//   "Read error in READ, unit 21, file /w/t.dat: file changed during the run"
+FailureReport FileChangedFailure(const InputFile& file);
 FailureReport NumberFailure(const InputFile& file, int64_t record, const CellRow& row,
                             const FieldStop& stop);
 
