@@ -283,6 +283,7 @@ bool OutputFile::OpenNewFileBeside(const struct stat* old) {
 }
 
 void OutputFile::OpenInPlace() {
+  written_ = 0;
   fd_ = open(target_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd_ < 0) {
     throw FileFailure(kLevelSerious, "File cannot be created", "OPEN", unit_, path_,
