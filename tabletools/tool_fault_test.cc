@@ -1,6 +1,7 @@
 // Faults of the file system met by both table tools, through their
 // executables: a full disk, inputs that cannot be read or vanish, directories
-// in place of files, and a base table far beyond the old row limit.
+// in place of files, terminal controls and binary bytes in a bad row, and a
+// base table far beyond the old row limit.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

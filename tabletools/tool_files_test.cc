@@ -271,7 +271,9 @@ TEST(ToolFilesTest, InputChangedDuringRunEndsInReport) {
   };
   // scrub_cells: 40,000 rows of 101 bytes, cut to 1,000 rows.
   std::string cells;
-  for (int i = 0; i < 40000; ++i) cells += CellLine({{10, std::to_string(i)}}).substr(0, 100) + "\n";
+  for (int i = 0; i < 40000; ++i) {
+    cells += CellLine({{9, std::to_string(i)}}).substr(0, 100) + "\n";
+  }
   // pick_peak_rows: table 1 holds a row of key A before its first 256 KB
   // and a row of key B after them; both are given a peak above the base
   // rows' while the table is read. Without the check the run took A's peak
