@@ -161,6 +161,10 @@ FailureReport RowChangedFailure(const InputFile& file, int64_t record) {
   return ReadFailure(file, "record " + std::to_string(record) + " changed during the run");
 }
 
+FailureReport FileChangedFailure(const InputFile& file) {
+  return ReadFailure(file, "file changed during the run");
+}
+
 FailureReport NumberFailure(const InputFile& file, int64_t record, const CellRow& row,
                             const FieldStop& stop) {
   FailureReport r;
@@ -171,8 +175,12 @@ FailureReport NumberFailure(const InputFile& file, int64_t record, const CellRow
     r.message = "Invalid character in a number in " + where;
     r.details.push_back("Record " + std::to_string(record) + ", column " + std::to_string(column) +
                         ":");
-    r.details.emplace_back(row.text, static_cast<size_t>(row.length));
-    r.details.push_back(std::string(static_cast<size_t>(column - 1), ' ') + "?");
+    // The record is shown with its controls as "?" (a C1 control's two
+    // bytes as one), so the marker goes under the bad byte as shown.
+    const std::string_view record_text(row.text, static_cast<size_t>(row.length));
+    r.details.emplace_back(record_text);
+    r.details.push_back(
+        std::string(ShownColumn(record_text, static_cast<size_t>(column - 1)), ' ') + "?");
   } else {
     r.level = kLevelError;
     r.message = "Number out of range in " + where + ", record " + std::to_string(record) +

@@ -135,7 +135,8 @@ struct FieldStop {
 //   read error:        "Read error in READ, unit 21, file /w/t.dat: input/output error"
 //   invalid character: "Invalid character in a number in READ, unit 21, file /w/t.dat",
 //                      then "Record 2, column 29:", the record as read and a
-//                      line with "?" under the bad column (level 4)
+//                      line with "?" under the bad column as the report shows
+//                      the record (ShownText) (level 4)
 //   out of range:      "Number out of range in READ, unit 21, file /w/t.dat, record 2,
 //                      field 3" (level 8)
 FailureReport RowReadFailure(const InputFile& file, int err);
@@ -143,6 +144,10 @@ FailureReport RowReadFailure(const InputFile& file, int err);
 // at first (the file changed during the run):
 //   "Read error in READ, unit 31, file /w/t.dat: record 4 changed during the run"
 FailureReport RowChangedFailure(const InputFile& file, int64_t record);
+// The read error of a file that, after its last read, differs from when it
+// was opened (InputFile::ChangedSinceOpen):
+//   "Read error in READ, unit 21, file /w/t.dat: file changed during the run"
+FailureReport FileChangedFailure(const InputFile& file);
 FailureReport NumberFailure(const InputFile& file, int64_t record, const CellRow& row,
                             const FieldStop& stop);
 

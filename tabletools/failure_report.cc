@@ -21,9 +21,88 @@ const char* SeverityWord(int level) {
   return "Fatal";
 }
 
+namespace {
+
+// Length of the well-formed UTF-8 character of two to four bytes that
+// begins at bytes[i]; 0 when none does (overlong forms, surrogates and
+// values past U+10FFFF are not well-formed).
+size_t Utf8Length(std::string_view bytes, size_t i) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(bytes[i + k]); };
+  const unsigned char lead = byte(0);
+  size_t length;
+  unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (bytes.size() - i < length) return 0;
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (size_t k = 2; k < length; ++k) {
+    if (byte(k) < 0x80 || byte(k) > 0xBF) return 0;
+  }
+  return length;
+}
+
+// The bytes that one shown unit beginning at bytes[i] takes: a character
+// shown as it stands, or a control shown as "?" (*control true).
+size_t UnitLength(std::string_view bytes, size_t i, bool* control) {
+  const unsigned char b = static_cast<unsigned char>(bytes[i]);
+  *control = true;
+  if (b < 0x20 || b == 0x7F) return 1;
+  if (b < 0x80) {
+    *control = false;
+    return 1;
+  }
+  const size_t length = Utf8Length(bytes, i);
+  if (length == 2 && b == 0xC2 && static_cast<unsigned char>(bytes[i + 1]) <= 0x9F) return 2;
+  *control = length == 0 && b <= 0x9F;
+  return length == 0 ? 1 : length;
+}
+
+}  // namespace
+
+std::string ShownText(std::string_view bytes) {
+  std::string shown;
+  shown.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size();) {
+    bool control;
+    const size_t length = UnitLength(bytes, i, &control);
+    if (control) {
+      shown += '?';
+    } else {
+      shown.append(bytes, i, length);
+    }
+    i += length;
+  }
+  return shown;
+}
+
+size_t ShownColumn(std::string_view bytes, size_t offset) {
+  size_t column = 0;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    bool control;
+    const size_t length = UnitLength(bytes, i, &control);
+    if (offset < i + length) return column;
+    column += control ? 1 : length;
+    i += length;
+  }
+  return column + (offset - i);
+}
+
 void PrintFailureReport(const FailureReport& report, std::ostream& err) {
-  err << SeverityWord(report.level) << " (" << report.level << "): " << report.message << '\n';
-  for (const std::string& line : report.details) err << line << '\n';
+  err << SeverityWord(report.level) << " (" << report.level << "): " << ShownText(report.message)
+      << '\n';
+  for (const std::string& line : report.details) err << ShownText(line) << '\n';
   err << "Trace:\n";
   for (const std::string& routine : report.trace) err << "  " << routine << '\n';
   err.flush();

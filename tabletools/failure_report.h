@@ -5,6 +5,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tabletools {
@@ -37,7 +38,26 @@ std::string SystemErrorText(int err);
 // "Warning", "Error", "Serious" or "Fatal" for the levels above.
 const char* SeverityWord(int level);
 
-// Writes the report:
+// Text from a file, or a file name, as a report shows it, so that it cannot
+// drive the terminal that shows the report or a log later read with cat:
+// each byte 0x00-0x1F and 0x7F, each UTF-8 C1 control (C2 80 to C2 9F) and
+// each byte 0x80-0x9F that is not part of a well-formed UTF-8 character
+// (on an 8-bit terminal 0x9B opens a control sequence) becomes one "?";
+// every other byte, well-formed UTF-8 included, stays.
+//   "a\tb"                -> "a?b"
+//   "\x1b]2;T\x07"         -> "?]2;T?"
+//   "x\xc2\x9b2J"          -> "x?2J"     (a C1 control: two bytes, one "?")
+//   "x\x9b2J"              -> "x?2J"     (a lone 0x9B)
+//   "caf\xc3\xa9 \xc4\x9b"   -> unchanged (well-formed UTF-8)
+//   "\xe2\x82"             -> "\xe2?"    (a cut character: its 0x82 alone)
+std::string ShownText(std::string_view bytes);
+
+// The column (0-based) at which ShownText(bytes) shows bytes[offset]; an
+// offset at or past the end counts on from the end of the shown text.
+//   ("ab\xc2\x9bcd", 4) -> 3     ("ab\xc2\x9bcd", 3) -> 2    ("ab", 5) -> 5
+size_t ShownColumn(std::string_view bytes, size_t offset);
+
+// Writes the report, its message and details as ShownText shows them:
 //   Error (8): Directory opened as a file in OPEN, unit 21, file /w/x.dat
 //   <details, one per line>
 //   Trace:

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include "failure_report.h"
 
@@ -54,6 +55,47 @@ FailureReport FileFailure(int level, const std::string& what, const char* keywor
   if (err != 0) r.message += ": " + SystemErrorText(err);
   r.trace.push_back(routine);
   return r;
+}
+
+// The path that opening `path` reaches once its symbolic links are
+// followed (also a link to a file that does not exist yet), so that a file
+// put in its place replaces the link's target and keeps the link. A path
+// that is no link is given back as it is.
+std::string FollowLinks(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {  // past that, opening reports the loop
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    if (n < 0 || static_cast<size_t>(n) >= target.size()) break;
+    target.resize(static_cast<size_t>(n));
+    if (target.empty()) break;
+    if (target[0] != '/') {
+      const size_t slash = path.rfind('/');
+      if (slash != std::string::npos) target = path.substr(0, slash + 1) + target;
+    }
+    path = std::move(target);
+  }
+  return path;
+}
+
+// Six letters and digits that differ from run to run and call to call.
+std::string RandomSuffix() {
+  static constexpr char kSymbols[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static uint64_t calls = 0;
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  // splitmix64 of the time, the process and the call.
+  uint64_t x = static_cast<uint64_t>(now.tv_sec) * 1000000007u +
+               static_cast<uint64_t>(now.tv_nsec) + (static_cast<uint64_t>(getpid()) << 40) +
+               ++calls * 0x9E3779B97F4A7C15u;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
+  x ^= x >> 31;
+  std::string suffix;
+  for (int i = 0; i < 6; ++i, x /= 62) suffix += kSymbols[x % 62];
+  return suffix;
 }
 
 }  // namespace
@@ -118,7 +160,7 @@ InputFile::InputFile(const std::string& host_path, int unit, int directory_level
                       "OpenInputFile", err);
   }
   // A directory opens for reading without complaint; it is no table.
-  struct stat st;
+  struct stat& st = opened_;
   const bool known = fstat(fd_, &st) == 0;
   seekable_ = known && S_ISREG(st.st_mode);
   if (seekable_) size_ = static_cast<int64_t>(st.st_size);
@@ -132,6 +174,34 @@ InputFile::InputFile(const std::string& host_path, int unit, int directory_level
 
 InputFile::~InputFile() {
   if (fd_ >= 0) close(fd_);
+}
+
+bool InputFile::ChangedSinceOpen() const {
+  if (!seekable_) return false;
+  struct stat now;
+  if (fstat(fd_, &now) != 0) return true;  // nothing shows it is the same
+  const auto same_time = [](const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  };
+  return now.st_size != opened_.st_size || !same_time(now.st_mtim, opened_.st_mtim) ||
+         !same_time(now.st_ctim, opened_.st_ctim);
+}
+
+bool InputFile::IsFile(const struct stat& st) const {
+  return fd_ >= 0 && st.st_dev == opened_.st_dev && st.st_ino == opened_.st_ino;
+}
+
+void RefuseOutputThatIsInput(const std::string& output_host_path, int output_unit,
+                             const std::vector<const InputFile*>& inputs) {
+  struct stat st;
+  if (stat(output_host_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  for (const InputFile* input : inputs) {
+    if (!input->IsFile(st)) continue;
+    FailureReport r = FileFailure(kLevelSerious, "Output file is an input file", "OPEN",
+                                  output_unit, AbsolutePath(output_host_path), "CreateOutputFile");
+    r.message += ": same file as unit " + std::to_string(input->unit()) + ", file " + input->path();
+    throw r;
+  }
 }
 
 long InputFile::Read(char* buffer, size_t size) {
@@ -152,22 +222,150 @@ long InputFile::ReadAt(char* buffer, size_t size, int64_t offset) const {
 
 OutputFile::OutputFile(const std::string& host_path, int unit, size_t buffer_bytes)
     : unit_(unit), path_(AbsolutePath(host_path)), size_(buffer_bytes) {
+  buffer_ = std::make_unique_for_overwrite<char[]>(size_);  // before the file is emptied
   fd_ = open(host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) {
     throw FileFailure(kLevelSerious, "File cannot be created", "OPEN", unit, path_,
                       "CreateOutputFile", errno);
   }
-  buffer_ = std::make_unique_for_overwrite<char[]>(size_);
+}
+
+OutputFile::OutputFile(const std::string& host_path, int unit, size_t buffer_bytes,
+                       int64_t length)
+    : unit_(unit),
+      path_(AbsolutePath(host_path)),
+      size_(buffer_bytes),
+      length_(length),
+      target_(FollowLinks(host_path)) {
+  buffer_ = std::make_unique_for_overwrite<char[]>(size_);  // before any file is touched
+  struct stat old;
+  errno = 0;
+  existed_ = stat(target_.c_str(), &old) == 0;
+  if (existed_ && S_ISDIR(old.st_mode)) {
+    throw FileFailure(kLevelSerious, "File cannot be created", "OPEN", unit, path_,
+                      "CreateOutputFile", EISDIR);
+  }
+  // A file the user may not write is not replaced behind his back: in place
+  // it fails to open, as a streamed output would.
+  const bool replaceable =
+      existed_ ? S_ISREG(old.st_mode) && old.st_nlink == 1 &&
+                     faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) == 0
+               : errno == ENOENT;
+  if (replaceable && OpenNewFileBeside(existed_ ? &old : nullptr)) return;
+  OpenInPlace();
+}
+
+bool OutputFile::OpenNewFileBeside(const struct stat* old) {
+  const size_t slash = target_.rfind('/');
+  const size_t name_at = slash == std::string::npos ? 0 : slash + 1;
+  const std::string stem = target_.substr(0, name_at) + "." + target_.substr(name_at) + ".";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = stem + RandomSuffix();
+    // Without an old file the mode is what a create gives (0666 less the
+    // umask); with one, its own mode once owner and group are taken.
+    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
+                        old != nullptr ? 0600 : 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    if (old != nullptr && (fchown(fd, old->st_uid, old->st_gid) != 0 ||
+                           fchmod(fd, old->st_mode & 07777) != 0)) {
+      close(fd);
+      unlink(name.c_str());
+      return false;
+    }
+    fd_ = fd;
+    new_file_ = name;
+    return true;
+  }
+  return false;
+}
+
+void OutputFile::OpenInPlace() {
+  written_ = 0;
+  fd_ = open(target_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ < 0) {
+    throw FileFailure(kLevelSerious, "File cannot be created", "OPEN", unit_, path_,
+                      "CreateOutputFile", errno);
+  }
+  struct stat st;
+  in_place_ = fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+  if (!in_place_) return;  // a device or a pipe takes the bytes as they come
+  old_size_ = static_cast<int64_t>(st.st_size);
+  if (length_ == 0) return;
+  // Reserves the blocks, or at least the size where the file system cannot
+  // reserve blocks: a size limit and a full disk show here.
+  int result;
+  do {
+    result = fallocate(fd_, 0, 0, static_cast<off_t>(length_));
+  } while (result != 0 && errno == EINTR);
+  if (result != 0 && (errno == EOPNOTSUPP || errno == ENOSYS) && length_ > old_size_) {
+    result = ftruncate(fd_, static_cast<off_t>(length_));
+  } else if (result != 0 && (errno == EOPNOTSUPP || errno == ENOSYS)) {
+    result = 0;
+  }
+  if (result != 0) {
+    const int err = errno;
+    if (ftruncate(fd_, static_cast<off_t>(old_size_)) != 0) {
+      // Nothing more can be done; the report below tells of the failure.
+    }
+    close(fd_);
+    fd_ = -1;
+    if (!existed_) unlink(target_.c_str());
+    in_place_ = false;
+    throw FileFailure(kLevelSerious, "Write error", "WRITE", unit_, path_, "WriteOutputFile",
+                      err);
+  }
+}
+
+void OutputFile::CopyNewFileInPlace() {
+  const int from = open(new_file_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (from < 0) {
+    throw FileFailure(kLevelSerious, "Write error", "CLOSE", unit_, path_, "CloseOutputFile",
+                      errno);
+  }
+  try {
+    OpenInPlace();
+    for (;;) {
+      const ssize_t n = read(from, buffer_.get(), size_);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        throw FileFailure(kLevelSerious, "Write error", "CLOSE", unit_, path_,
+                          "CloseOutputFile", errno);
+      }
+      if (n == 0) break;
+      used_ = static_cast<size_t>(n);
+      Flush();
+    }
+  } catch (...) {
+    close(from);
+    throw;
+  }
+  close(from);
+  unlink(new_file_.c_str());
+  new_file_.clear();
+  Close();
 }
 
 OutputFile::~OutputFile() {
-  if (fd_ < 0) return;
-  try {
-    Flush();
-  } catch (const FailureReport&) {
-    // The run is already ending on another failure.
+  if (fd_ >= 0) {
+    if (length_ < 0) {
+      try {
+        Flush();
+      } catch (const FailureReport&) {
+        // The run is already ending on another failure.
+      }
+    } else if (in_place_ && existed_ && written_ == 0 &&
+               ftruncate(fd_, static_cast<off_t>(old_size_)) != 0) {
+      // The reserved length could not be given back; the run is ending on
+      // another failure.
+    }
+    close(fd_);
+    // A file this run created in place goes again.
+    if (length_ >= 0 && in_place_ && !existed_) unlink(target_.c_str());
   }
-  close(fd_);
+  if (!new_file_.empty()) unlink(new_file_.c_str());
 }
 
 char* OutputFile::Reserve(size_t size) {
@@ -187,18 +385,30 @@ void OutputFile::Flush() {
                         err);
     }
     done += static_cast<size_t>(n);
+    written_ += n;
   }
   used_ = 0;
 }
 
 void OutputFile::Close() {
   Flush();
+  // In place, the old bytes past the new end go.
+  if (in_place_ && ftruncate(fd_, static_cast<off_t>(written_)) != 0) {
+    throw FileFailure(kLevelSerious, "Write error", "CLOSE", unit_, path_, "CloseOutputFile",
+                      errno);
+  }
   const int fd = fd_;
   fd_ = -1;
   if (close(fd) != 0) {
     throw FileFailure(kLevelSerious, "Write error", "CLOSE", unit_, path_, "CloseOutputFile",
                       errno);
   }
+  if (new_file_.empty()) return;
+  if (rename(new_file_.c_str(), target_.c_str()) == 0) {
+    new_file_.clear();
+    return;
+  }
+  CopyNewFileInPlace();
 }
 
 }  // namespace tabletools

@@ -2,10 +2,12 @@
 #ifndef TABLETOOLS_FILE_SYSTEM_H_
 #define TABLETOOLS_FILE_SYSTEM_H_
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -49,6 +51,13 @@ class InputFile {
   bool seekable() const { return seekable_; }
   // The file's size in bytes when it was opened (0 when not seekable).
   int64_t size() const { return size_; }
+  // Whether the file, a regular one, differs now from when it was opened in
+  // its size, modification time or change time (nanoseconds): it was written
+  // to, cut or touched during the run. Always false for other files (a pipe's
+  // times move as it is fed).
+  bool ChangedSinceOpen() const;
+  // Whether `st` (from stat) is this same file: device and inode.
+  bool IsFile(const struct stat& st) const;
 
   int unit() const { return unit_; }
   const std::string& path() const { return path_; }  // absolute
@@ -59,16 +68,46 @@ class InputFile {
   std::string path_;
   bool seekable_ = false;
   int64_t size_ = 0;
+  struct stat opened_ = {};  // fstat at the open
 };
 
-// An output file, created or emptied when it is opened, written through a
-// buffer. The destructor writes what is buffered and closes the file,
-// ignoring errors; Close() reports them.
+// Throws a FailureReport of level 12 when the output file exists (its
+// symbolic links followed) and is the same regular file, by device and
+// inode, as one of the inputs, whatever names lead to the two: writing it
+// would destroy that input. Called before the output is opened.
+//   "Output file is an input file in OPEN, unit 22, file /w/cellsr.dat:
+//    same file as unit 21, file /w/cells.dat"
+void RefuseOutputThatIsInput(const std::string& output_host_path, int output_unit,
+                             const std::vector<const InputFile*>& inputs);
+
+// An output file written through a buffer of buffer_bytes, which is taken
+// before the file is touched, in one of two ways:
+//
+// Streamed: created or emptied when it is opened. The destructor writes what
+// is buffered and closes the file, ignoring errors; Close() reports them.
+// What was written before a failure stays.
+//
+// Whole: `length` bytes, all written before Close(), replace the file (its
+// symbolic links followed: the link stays, its target is replaced) only at
+// Close(); a failure before leaves an existing file byte for byte. The bytes
+// go into a new file beside it (".<name>.XXXXXX" in the same folder) that is
+// renamed over it at Close(). The new file gets the old file's owner, group
+// and mode, or the mode a create gives when there is no old file. Where that
+// cannot be (a folder that may not be written, an old file that is not a
+// regular file, has more than one link, may not be written, or whose owner
+// and group the new file cannot take, or a rename that fails), the file is
+// rewritten in place: its new length is reserved first, so that a full disk
+// or a size limit fails before a byte of it changes, then it is written and
+// cut to that length. The destructor removes a new file not yet renamed.
 class OutputFile {
  public:
-  // Throws a FailureReport of level 12 when the file cannot be created or
-  // emptied. The buffer holds buffer_bytes.
+  // Streamed. Throws a FailureReport of level 12 when the file cannot be
+  // created or emptied.
   OutputFile(const std::string& host_path, int unit, size_t buffer_bytes = kBufferBytes);
+  // Whole, of `length` bytes. Throws a FailureReport of level 12 when the
+  // file cannot be created or its length cannot be reserved (the write
+  // error: "Write error in WRITE, unit 33, file /w/m.dat: file too large").
+  OutputFile(const std::string& host_path, int unit, size_t buffer_bytes, int64_t length);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -78,21 +117,37 @@ class OutputFile {
   char* Reserve(size_t size);
   void Commit(size_t size) { used_ += size; }
 
-  // Writes what is buffered and closes; throws a FailureReport of level 12
-  // on a write error.
+  // Writes what is buffered and closes (a whole file: puts it in place);
+  // throws a FailureReport of level 12 on a write error.
   void Close();
 
   static constexpr size_t kBufferBytes = size_t{1} << 20;
 
  private:
   void Flush();  // throws on a write error
+  // Whole file: the new file beside the target; false when it cannot be
+  // made or cannot take the old file's owner, group and mode.
+  bool OpenNewFileBeside(const struct stat* old);
+  // Whole file: opens the target to be written in place and reserves its
+  // length; throws when it cannot.
+  void OpenInPlace();
+  // Whole file: the rename failed, the new file is copied into the target.
+  void CopyNewFileInPlace();
 
   int fd_ = -1;
   int unit_;
-  std::string path_;
+  std::string path_;  // for reports: the name as given, made absolute
   std::unique_ptr<char[]> buffer_;  // filled only by Reserve()/Commit()
   size_t size_;
   size_t used_ = 0;
+  // A whole file only:
+  int64_t length_ = -1;       // -1: streamed
+  std::string target_;        // the host path, its links followed
+  std::string new_file_;      // beside the target, until renamed
+  bool existed_ = false;      // the target existed before the run
+  bool in_place_ = false;     // a regular target rewritten in place
+  int64_t old_size_ = 0;      // its size before, restored when nothing was written
+  int64_t written_ = 0;       // bytes written to fd_
 };
 
 }  // namespace tabletools

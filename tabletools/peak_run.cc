@@ -23,10 +23,11 @@ std::string SourceField(int k, const std::string& tail) {
   return std::to_string(k) + "\\" + tail;
 }
 
-// Reads the twelve sources, selects, and only then creates the maximum file,
-// so that a source that fails to read leaves a maximum file as it was.
+// Reads the twelve sources, selects, and only then writes the maximum file,
+// whole or not at all, so that a failure leaves a maximum file as it was.
 // Returns the number of rows written.
 size_t MakeMaxFile(const std::string& tail, const std::string& max_name) {
+  const std::string max_path = HostPath(max_name);
   RowStore base;
   {
     std::array<std::unique_ptr<InputFile>, kSourceTables> sources;
@@ -38,32 +39,49 @@ size_t MakeMaxFile(const std::string& tail, const std::string& max_name) {
           kLevelSerious);
       files[k - 1] = sources[k - 1].get();
     }
+    RefuseOutputThatIsInput(max_path, kMaxFileUnit,
+                            std::vector<const InputFile*>(files.begin(), files.end()));
     SelectFromSources(files, &base);
+    // A table written to during the run may have given rows of two versions.
+    for (const InputFile* source : files) {
+      if (source->ChangedSinceOpen()) throw FileChangedFailure(*source);
+    }
     for (auto& source : sources) source.reset();  // units 21 to 32, in order
   }
 
   // The rows are formatted a buffer at a time, the buffer's rows shared out
-  // among threads, and written in order.
+  // among threads, and written in order. All memory the writing needs is
+  // taken before the file is opened.
   constexpr size_t kRowBytes = kMaxRowWidth + 2;
   constexpr size_t kChunkRows = 4096;
-  OutputFile output(HostPath(max_name), kMaxFileUnit, kChunkRows * kRowBytes);
   const size_t parts = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+  struct Chunk {
+    size_t first = 0;
+    size_t count = 0;
+    size_t parts = 0;  // jobs that share the chunk's rows
+    char* dest = nullptr;
+  } chunk;
   std::vector<std::function<void()>> jobs;
+  jobs.reserve(parts);
+  for (size_t p = 0; p < parts; ++p) {
+    jobs.push_back([&base, &chunk, p] {
+      const size_t begin = chunk.count * p / chunk.parts;
+      const size_t end = chunk.count * (p + 1) / chunk.parts;
+      for (size_t i = begin; i < end; ++i) {
+        FormatMaxRow(base.Row(chunk.first + i), chunk.dest + i * kRowBytes);
+      }
+    });
+  }
+  OutputFile output(max_path, kMaxFileUnit, kChunkRows * kRowBytes,
+                    static_cast<int64_t>(base.size() * kRowBytes));
   for (size_t first = 0; first < base.size(); first += kChunkRows) {
-    const size_t count = std::min(kChunkRows, base.size() - first);
-    char* dest = output.Reserve(count * kRowBytes);
-    jobs.clear();
-    for (size_t p = 0; p < parts; ++p) {
-      const size_t begin = count * p / parts;
-      const size_t end = count * (p + 1) / parts;
-      if (begin == end) continue;  // a short last buffer: no thread for nothing
-      jobs.push_back([&base, first, begin, end, dest] {
-        for (size_t i = begin; i < end; ++i)
-          FormatMaxRow(base.Row(first + i), dest + i * kRowBytes);
-      });
-    }
-    RunJobs(jobs);
-    output.Commit(count * kRowBytes);
+    chunk.first = first;
+    chunk.count = std::min(kChunkRows, base.size() - first);
+    // A short last buffer starts no thread for nothing.
+    chunk.parts = std::min(parts, chunk.count);
+    chunk.dest = output.Reserve(chunk.count * kRowBytes);
+    RunJobs(jobs, chunk.parts);
+    output.Commit(chunk.count * kRowBytes);
   }
   output.Close();
   return base.size();

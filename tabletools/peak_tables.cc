@@ -242,15 +242,24 @@ void SelectInParallel(const std::array<InputFile*, kSourceTables>& sources, RowS
 
 }  // namespace
 
-void RunJobs(const std::vector<std::function<void()>>& jobs) {
+void RunJobs(const std::vector<std::function<void()>>& jobs, size_t count) {
+  count = std::min(count, jobs.size());
   std::vector<std::thread> running;
-  running.reserve(jobs.size());
-  for (const std::function<void()>& job : jobs) {
-    try {
-      running.emplace_back(job);
-    } catch (const std::system_error&) {
-      job();  // no thread to be had: the job runs here
+  try {
+    running.reserve(count);
+  } catch (const std::bad_alloc&) {
+    // No room to keep threads: every job runs here.
+  }
+  for (size_t i = 0; i < count; ++i) {
+    if (running.size() < running.capacity()) {
+      try {
+        running.emplace_back(jobs[i]);
+        continue;
+      } catch (const std::system_error&) {
+      } catch (const std::bad_alloc&) {
+      }
     }
+    jobs[i]();  // no thread to be had: the job runs here
   }
   for (std::thread& t : running) t.join();
 }

@@ -4,6 +4,7 @@
 #define TABLETOOLS_PEAK_TABLES_H_
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -28,10 +29,10 @@ FieldStop ReadRowValues(const CellRow& row, const RowClasses& classes, int first
 // converting the values.
 FieldStop CheckRowValues(const CellRow& row, const RowClasses& classes, int first, int last);
 
-// Runs every job, each on a thread of its own when one can be started and
-// else in the calling thread; returns when all are done. A job must not
-// throw.
-void RunJobs(const std::vector<std::function<void()>>& jobs);
+// Runs the first `count` jobs (all by default), each on a thread of its own
+// when one can be started (threads and memory allow) and else in the calling
+// thread; returns when all are done. A job must not throw.
+void RunJobs(const std::vector<std::function<void()>>& jobs, size_t count = SIZE_MAX);
 
 // How the sources are read.
 enum class SourceReading {

@@ -25,7 +25,10 @@ void Replace(CellRow* row, int k) {
 // Copies the input table into the cleaned file; returns the counts.
 ScrubCounts CleanTable(const std::string& input_name, const std::string& output_name) {
   InputFile input(HostPath(input_name), kScrubInputUnit, kLevelError);
-  OutputFile output(HostPath(output_name), kScrubOutputUnit);
+  const std::string output_path = HostPath(output_name);
+  // Checked before the output is emptied: it may be the input by another name.
+  RefuseOutputThatIsInput(output_path, kScrubOutputUnit, {&input});
+  OutputFile output(output_path, kScrubOutputUnit);
   CellRowFile rows(&input);
   ScrubCounts counts;
   CellRow row;
@@ -42,6 +45,9 @@ ScrubCounts CleanTable(const std::string& input_name, const std::string& output_
     std::memcpy(dest + kCellRowWidth, kLineEnd, 2);
     output.Commit(kCellRowWidth + 2);
   }
+  // An input cut, written to or touched while it was read gave rows of no
+  // one version: no success.
+  if (input.ChangedSinceOpen()) throw FileChangedFailure(input);
   output.Close();
   return counts;
 }

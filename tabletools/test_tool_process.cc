@@ -99,7 +99,10 @@ namespace {
     close(pipe_ends[1]);
   }
   for (const int fd : limits.closed_streams) close(fd);
+  // Both at their defaults, as a shell starts a program: the tool must
+  // ignore them itself.
   signal(SIGPIPE, SIG_DFL);
+  signal(SIGXFSZ, SIG_DFL);
   if (chdir(dir.c_str()) != 0) _exit(121);
   if (limits.address_space_bytes > 0) {
     const rlimit lim{static_cast<rlim_t>(limits.address_space_bytes),
@@ -107,8 +110,6 @@ namespace {
     if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(122);
   }
   if (limits.file_size_bytes > 0) {
-    // Ignored, the signal stays ignored across exec, and the write fails.
-    signal(SIGXFSZ, SIG_IGN);
     const rlimit lim{static_cast<rlim_t>(limits.file_size_bytes),
                      static_cast<rlim_t>(limits.file_size_bytes)};
     if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(122);
@@ -273,32 +274,46 @@ ToolResult RunToolRemovingAtOpen(const std::string& exe, const std::vector<std::
 #endif
 }
 
-ToolResult RunToolRewritingAtReadAgain(const std::string& exe,
-                                       const std::vector<std::string>& args,
-                                       const std::string& dir, const std::string& path,
-                                       const std::string& bytes, bool* staged) {
+ToolResult RunToolEditingAtRead(const std::string& exe, const std::vector<std::string>& args,
+                                const std::string& dir, const std::string& path, ReadCall call,
+                                int nth, const FileEdit& edit, bool* staged) {
 #if defined(__x86_64__)
   const std::string target = std::filesystem::canonical(dir + "/" + path).string();
+  const unsigned long long syscall_number = call == ReadCall::kRead ? SYS_read : SYS_pread64;
+  int seen = 0;
   return RunToolTracedUntil(
       exe, args, dir,
       [&](pid_t tid, const user_regs_struct& regs) {
-        if (regs.orig_rax != SYS_pread64) return false;
+        if (regs.orig_rax != syscall_number) return false;
         std::error_code ec;
         const std::filesystem::path fd_link =
             "/proc/" + std::to_string(tid) + "/fd/" + std::to_string(regs.rdi);
         if (std::filesystem::read_symlink(fd_link, ec).string() != target) return false;
+        if (++seen < nth) return false;
         const int fd = open(target.c_str(), O_WRONLY);  // in place: no truncation
-        const bool written =
-            fd >= 0 && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        bool done = fd >= 0;
+        for (const auto& [offset, bytes] : edit.writes) {
+          done = done && pwrite(fd, bytes.data(), bytes.size(), offset) ==
+                             static_cast<ssize_t>(bytes.size());
+        }
+        if (edit.cut_to >= 0) done = done && ftruncate(fd, edit.cut_to) == 0;
         if (fd >= 0) close(fd);
-        return written;
+        return done;
       },
       staged);
 #else
-  (void)exe, (void)args, (void)dir, (void)path, (void)bytes;
+  (void)exe, (void)args, (void)dir, (void)path, (void)call, (void)nth, (void)edit;
   *staged = false;
   return ToolResult{};
 #endif
+}
+
+ToolResult RunToolRewritingAtReadAgain(const std::string& exe,
+                                       const std::vector<std::string>& args,
+                                       const std::string& dir, const std::string& path,
+                                       const std::string& bytes, bool* staged) {
+  return RunToolEditingAtRead(exe, args, dir, path, ReadCall::kReadAgain, 1,
+                              FileEdit{.writes = {{0, bytes}}}, staged);
 }
 
 }  // namespace tabletools

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tabletools {
@@ -43,8 +44,9 @@ struct ToolLimits {
   // lies (a checkout in a private directory included).
   bool as_unprivileged_user = false;
   long address_space_bytes = 0;       // 0: no limit
-  // Largest file the run may write (0: no limit). A write beyond it fails
-  // with EFBIG, as on a disk that fills up during the run.
+  // Largest file the run may write (0: no limit), as `ulimit -f` sets it.
+  // SIGXFSZ is at its default, as a shell leaves it: a tool that does not
+  // ignore it is killed at the first write beyond the limit.
   long file_size_bytes = 0;
   // A file that takes standard output in place of the capture ("/dev/full"
   // for an output that cannot be written); ToolResult::out is then empty.
@@ -75,6 +77,28 @@ ToolResult RunTool(const std::string& exe, const std::vector<std::string>& args,
 ToolResult RunToolRemovingAtOpen(const std::string& exe, const std::vector<std::string>& args,
                                  const std::string& dir, const std::string& open_path,
                                  const std::string& remove, bool* staged);
+
+// A change made to a file while a tool runs: each piece of bytes written
+// over the file at its offset (in place, the rest kept), then, when cut_to
+// is not negative, the file cut to that length.
+struct FileEdit {
+  std::vector<std::pair<long, std::string>> writes;
+  long cut_to = -1;
+};
+
+// The reads of a file a traced run counts: read(2), as the file is read in
+// order, or pread64(2), as rows are read again at their offsets.
+enum class ReadCall { kRead, kReadAgain };
+
+// Runs the executable as RunTool does, and makes `edit` to `path` (relative
+// to `dir`) at the moment a thread of the tool enters its nth (1-based) read
+// of that file of the given kind; the file then changes between two of the
+// tool's reads. Sets *staged to whether that read was met; the run is then
+// finished untraced. Skips (returns status -1 and *staged false) where the
+// process cannot be traced.
+ToolResult RunToolEditingAtRead(const std::string& exe, const std::vector<std::string>& args,
+                                const std::string& dir, const std::string& path, ReadCall call,
+                                int nth, const FileEdit& edit, bool* staged);
 
 // Runs the executable as RunTool does, and writes `bytes` over the start of
 // `path` (relative to `dir`; in place, the rest of the file kept) at the

@@ -97,6 +97,7 @@ void SetUpStandardStreams() {
     if (open("/dev/null", O_RDWR) < 0) break;
   }
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 void FinishConsoleOutput(std::ostream& out) {

@@ -70,9 +70,10 @@ void WriteUsageLines(std::ostream& out, std::string_view program);
 // descriptors 0, 1 and 2 that are closed (a tool started with ">&-", as
 // jobs without a terminal may be) are opened on /dev/null, so that no file
 // the tool opens takes a standard stream's number and receives console text;
-// and SIGPIPE is ignored, so that a console line written to a pipe whose
-// reader has gone fails as an ordinary write error instead of killing the
-// tool without a report. Called first thing in main.
+// and SIGPIPE and SIGXFSZ are ignored, so that a console line written to a
+// pipe whose reader has gone, or a write past the file-size limit (ulimit
+// -f), fails as an ordinary write error (EPIPE, EFBIG) instead of killing
+// the tool without a report. Called first thing in main.
 void SetUpStandardStreams();
 
 // Flushes the closing lines; throws a FailureReport of level 12 when standard

@@ -1,10 +1,13 @@
 // Faults of the file system met by both table tools, through their
 // executables: a full disk, inputs that cannot be read or vanish, directories
-// in place of files, and a base table far beyond the old row limit.
+// in place of files, terminal controls and binary bytes in a bad row, and a
+// base table far beyond the old row limit.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -222,6 +225,80 @@ TEST(ToolFaultTest, InputVanishingBeforeItsOpen) {
     EXPECT_EQ("", r.out) << c.open_path;
     EXPECT_EQ(At(c.err, dir), r.err) << c.open_path;
     EXPECT_EQ("keep", dir.Read(c.output)) << c.open_path;
+  }
+}
+
+// Whether the report text holds a byte that could drive a terminal: a
+// control other than the line ends, DEL, a C1 control in UTF-8 or a byte
+// 0x80-0x9F alone.
+bool HoldsControl(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if ((c < 0x20 && c != '\n') || c == 0x7F) return true;
+    if (c == 0xC2 && i + 1 < text.size() && (text[i + 1] & 0xE0) == 0x80) return true;
+    if (c >= 0x80 && c <= 0x9F && (i == 0 || static_cast<unsigned char>(text[i - 1]) < 0xC2))
+      return true;
+  }
+  return false;
+}
+
+// A bad number in a row holding terminal controls, and in a binary file
+// given by mistake: the report shows every control as "?" and its marker
+// stays under the bad character as shown.
+TEST(ToolFaultTest, ReportsShowNoControlBytes) {
+  // Sets the window title, switches to the alternate screen, then a C1
+  // control sequence introducer (two bytes shown as one "?").
+  const std::string controls = "\x1b]2;T\x07\x1b[?1049h\xc2\x9b";
+  const std::string shown = "?]2;T??[?1049h?";
+  const std::string row = controls + "     " + "     12x34";  // "x": byte column 29
+  std::string binary = std::string(3000, '\0');
+  {
+    std::ifstream self("/proc/self/exe", std::ios::binary);
+    self.read(binary.data(), static_cast<std::streamsize>(binary.size()));
+  }
+  ASSERT_EQ("\x7f" "ELF", binary.substr(0, 4)) << "this test reads an ELF executable";
+  auto invalid = [](const char* file, int unit, int column, const std::string& record,
+                    int marker) {
+    return "Warning (4): Invalid character in a number in READ, unit " + std::to_string(unit) +
+           ", file @/" + file + "\nRecord 1, column " + std::to_string(column) + ":\n" + record +
+           "\n" + std::string(static_cast<size_t>(marker), ' ') + "?\nTrace:\n  ReadCellNumber\n"
+           "  MAIN__\n";
+  };
+  struct Case {
+    const char* label;
+    const std::string* exe;
+    const char* file;  // written with `bytes`
+    std::string bytes;
+    std::string err;  // empty: only checked for controls and the marker's column
+    int marker;       // column of the "?" under the record, 0-based
+  };
+  const Case kCases[] = {
+      // Fields 1 and 2 are no numbers for scrub_cells: the "x" is the bad byte.
+      {"scrub_cells, controls in fields 1 and 2", &kScrub, "s.dat", row + "\n",
+       invalid("s.dat", 21, 29, shown + "          12x34", 27), 27},
+      // For pick_peak_rows the ESC in field 1 is the bad byte.
+      {"pick_peak_rows, controls in a row of table 3", &kPeak, "3/p.dat", row + "\n",
+       invalid("3/p.dat", 23, 1, shown + "          12x34", 0), 0},
+      // The ELF header's first 21 bytes are single bytes: for scrub_cells
+      // its byte 22 (a NUL of the version field) is the bad one.
+      {"scrub_cells, a binary file", &kScrub, "s.dat", binary, "", 21},
+      {"pick_peak_rows, a binary file as table 12", &kPeak, "12/p.dat", binary, "", 0},
+  };
+  for (const Case& c : kCases) {
+    ScratchDir dir;
+    WriteInputs(dir);
+    dir.Write(c.file, c.bytes);
+    const ToolResult r = RunTool(*c.exe, {*c.exe == kScrub ? "s.dat" : "p.dat"}, dir.path());
+    EXPECT_EQ(4, r.status) << c.label;
+    EXPECT_FALSE(HoldsControl(r.err)) << c.label;
+    if (!c.err.empty()) {
+      EXPECT_EQ(At(c.err, dir), r.err) << c.label;
+    }
+    // The fourth line is the marker: blanks and "?".
+    std::istringstream lines(r.err);
+    std::string line;
+    for (int i = 0; i < 4; ++i) std::getline(lines, line);
+    EXPECT_EQ(std::string(static_cast<size_t>(c.marker), ' ') + "?", line) << c.label;
   }
 }
 

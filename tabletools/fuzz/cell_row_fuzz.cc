@@ -6,7 +6,8 @@
 // selector places the text so); cleaning a row must leave no "*", "N" or "n"
 // and no value out of bounds, change only the cells it counts, and stop only
 // at a field that does not read; the peak tool's check of a row must agree
-// with reading its fields, and a row's values with each field read alone.
+// with reading its fields, and a row's values with each field read alone;
+// a report shows each row with no control byte, its marker columns in step.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 
 #include "cell_number.h"
 #include "cell_row.h"
+#include "failure_report.h"
 #include "file_system.h"
 #include "peak_run.h"
 #include "peak_tables.h"
@@ -176,6 +178,28 @@ std::vector<std::string> FileRows(int fd, size_t offset, const std::string& text
   return rows;
 }
 
+// A report shows text with no byte that drives a terminal, and the marker
+// column of every byte moves on with the shown text.
+void CheckShown(std::string_view bytes, std::string_view input) {
+  const std::string shown = ShownText(bytes);
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(shown[i]);
+    Require(c >= 0x20 && c != 0x7F, "a control byte shown", input);
+    Require(!(c == 0xC2 && i + 1 < shown.size() && (shown[i + 1] & 0xE0) == 0x80),
+            "a C1 control shown", input);
+  }
+  Require(ShownText(shown) == shown, "shown text shown again differs", input);
+  // Each column costs a walk from the start: the first 96 bytes and the end.
+  size_t last = 0;
+  for (size_t i = 0; i <= bytes.size() && i <= 96; ++i) {
+    const size_t column = ShownColumn(bytes, i);
+    Require(column >= last && column <= last + 4, "marker columns out of step", input);
+    last = column;
+  }
+  Require(ShownColumn(bytes, bytes.size()) == shown.size(), "marker column past the shown text",
+          input);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -192,6 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PadCellRow(&row);
     CheckScrub(row, input);
     CheckPeakRead(row, input);
+    CheckShown(line, input);
   }
 
   // The same text from a file: at its start, or after one filler line that
