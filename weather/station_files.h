@@ -71,11 +71,11 @@ class InputFile {
   // and as Read does.
   static InputFile Open(int unit, std::string_view name);
   // Takes the whole content of the file open on `fd`, which it closes, as
-  // the input `unit` whose absolute path is `path`. A regular file whose
-  // size, modification or change time (to the nanosecond) differ after the
-  // read from before it changed while it was read: it is a read failure
-  // (kReadFailure), as its bytes may be part old and part new. Other files
-  // (a pipe, a device) are not checked: their times move as they are fed.
+  // the input `unit` whose absolute path is `path`. When the size,
+  // modification or change time (to the nanosecond) of a regular file differ
+  // after the read from before it, the file changed while it was read: a
+  // read failure (kReadFailure), as its bytes may be part old and part new.
+  // Other files are not checked (the times of a pipe move as it is fed).
   // `after_block`, when given, is called after each block read (tests
   // change the file there). Throws Failure (kOpenFailure) when the file
   // cannot be read.
