@@ -13,6 +13,7 @@ namespace weather {
 // 8 bits).
 constexpr int kOpenFailure = 30;        // a file cannot be created or read
 constexpr int kWriteFailure = 38;       // a record cannot be written
+constexpr int kReadFailure = 39;        // error during read
 constexpr int kEndOfFile = 24;          // end of file during read
 constexpr int kConversionError = 64;    // input conversion error
 // A value that cannot be had: a mean without any value to average (a month

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -53,31 +53,55 @@ bool CanBeOpened(std::string_view name) {
   return !name.empty() && name.find('\0') == std::string_view::npos;
 }
 
-// Reads the whole file `name` into `bytes`; a missing file is first created
+// Opens the file `name` for reading; a missing file is first created
 // empty. The open itself is the existence test, so a file that vanishes
 // after its name was resolved is created empty like any missing file, and
-// one that appears meanwhile is read, not replaced. Returns 0, or the errno
-// value of the failure (a directory in place of the file gives EISDIR).
-int ReadOrCreate(const std::string& name, std::string* bytes) {
-  if (!CanBeOpened(name)) return EINVAL;
-  std::FILE* file = std::fopen(name.c_str(), "rb");
-  if (file == nullptr && errno == ENOENT) {
-    std::FILE* created = std::fopen(name.c_str(), "ab");  // never truncates
+// one that appears meanwhile is read, not replaced. Returns the descriptor,
+// or -1 with errno set.
+int OpenOrCreate(const std::string& name) {
+  if (!CanBeOpened(name)) {
+    errno = EINVAL;
+    return -1;
+  }
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    // O_APPEND without O_TRUNC: a file created meanwhile is left as it is.
+    const int created =
+        ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     const int create_error = errno;
-    if (created != nullptr) std::fclose(created);
-    file = std::fopen(name.c_str(), "rb");
-    if (file == nullptr && created == nullptr) return create_error;
+    if (created >= 0) ::close(created);
+    fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && created < 0) errno = create_error;
   }
-  if (file == nullptr) return errno;
+  return fd;
+}
+
+// Reads the open file `fd` to its end into `bytes`, calling `after_block`
+// (when given) after each block. Returns 0, or the errno value of the
+// failure (a directory in place of the file gives EISDIR).
+int ReadToEnd(int fd, std::string* bytes,
+              const std::function<void()>& after_block) {
   char buffer[1 << 16];
-  size_t got = 0;
-  errno = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    bytes->append(buffer, got);
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno;
+    if (got == 0) return 0;
+    bytes->append(buffer, static_cast<size_t>(got));
+    if (after_block) after_block();
   }
-  const int error = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
-  std::fclose(file);
-  return error;
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Whether the regular file described by `before` and then by `after` was
+// changed in between: its size, modification or change time differ.
+bool Changed(const struct stat& before, const struct stat& after) {
+  return before.st_size != after.st_size ||
+         !SameTime(before.st_mtim, after.st_mtim) ||
+         !SameTime(before.st_ctim, after.st_ctim);
 }
 
 }  // namespace
@@ -143,12 +167,37 @@ std::string AbsolutePath(const std::string& resolved) {
 InputFile InputFile::Open(int unit, std::string_view name) {
   const std::string resolved = ResolveFileName(name);
   const std::string path = AbsolutePath(resolved);
+  const int fd = OpenOrCreate(resolved);
+  if (fd < 0) {
+    throw Failure::File(kOpenFailure, OpenFailureText(errno), unit, path);
+  }
+  return Read(unit, path, fd);
+}
+
+InputFile InputFile::Read(int unit, std::string path, int fd,
+                          const std::function<void()>& after_block) {
+  struct stat before = {};
+  struct stat after = {};
   std::string bytes;
-  const int error = ReadOrCreate(resolved, &bytes);
+  int error = ::fstat(fd, &before) == 0 ? 0 : errno;
+  if (error == 0) error = ReadToEnd(fd, &bytes, after_block);
+  const bool regular = S_ISREG(before.st_mode);
+  if (error == 0 && regular && ::fstat(fd, &after) != 0) error = errno;
+  ::close(fd);
   if (error != 0) {
     throw Failure::File(kOpenFailure, OpenFailureText(error), unit, path);
   }
-  return InputFile(unit, path, std::move(bytes));
+  if (regular && Changed(before, after)) {
+    throw Failure::File(kReadFailure,
+                        "error during read (file changed while it was read)",
+                        unit, path);
+  }
+  InputFile file(unit, std::move(path), std::move(bytes));
+  if (regular) {
+    file.id_ = FileId{static_cast<uint64_t>(before.st_dev),
+                      static_cast<uint64_t>(before.st_ino)};
+  }
+  return file;
 }
 
 InputFile::InputFile(int unit, std::string path, std::string bytes)
@@ -233,6 +282,22 @@ int OutputFile::WriteBuffer() {
 
 void OutputFile::FailWrite() const {
   throw Failure::File(kWriteFailure, "error during write", unit_, path_);
+}
+
+void OutputFile::RefuseInputs(
+    std::initializer_list<const InputFile*> inputs) const {
+  struct stat info;
+  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return;
+  const FileId id{static_cast<uint64_t>(info.st_dev),
+                  static_cast<uint64_t>(info.st_ino)};
+  for (const InputFile* input : inputs) {
+    if (input->id() != id) continue;
+    throw Failure::File(kOpenFailure,
+                        "open failure (the input file of unit " +
+                            std::to_string(input->unit()) + ", file " +
+                            input->path() + ")",
+                        unit_, path_);
+  }
 }
 
 void OutputFile::Begin() {

@@ -3,6 +3,8 @@
 #define WEATHER_STATION_FILES_H_
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -54,12 +56,33 @@ std::string ResolveFileName(std::string_view name);
 // The absolute path of a resolved name, as failure reports show it.
 std::string AbsolutePath(const std::string& resolved);
 
+// The identity of a file: its device and inode.
+struct FileId {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileId&) const = default;
+};
+
 // An input file of a run. Opening creates a missing file empty and then
 // takes its whole content.
 class InputFile {
  public:
-  // Throws Failure (kOpenFailure) when the file cannot be created or read.
+  // Throws Failure (kOpenFailure) when the file cannot be created or read,
+  // and as Read does.
   static InputFile Open(int unit, std::string_view name);
+  // Takes the whole content of the file open on `fd`, which it closes, as
+  // the input `unit` whose absolute path is `path`. When the size,
+  // modification or change time (to the nanosecond) of a regular file differ
+  // after the read from before it, the file changed while it was read: a
+  // read failure (kReadFailure), as its bytes may be part old and part new.
+  // Other files are not checked (the times of a pipe move as it is fed).
+  // `after_block`, when given, is called after each block read (tests
+  // change the file there). Throws Failure (kOpenFailure) when the file
+  // cannot be read.
+  //   "Error (39): error during read (file changed while it was read),
+  //    unit 12, file /d/ST.PCP"
+  static InputFile Read(int unit, std::string path, int fd,
+                        const std::function<void()>& after_block = {});
   // A file given by its bytes; `path` only names it in failure reports.
   InputFile(int unit, std::string path, std::string bytes);
 
@@ -78,11 +101,14 @@ class InputFile {
 
   int unit() const { return unit_; }
   const std::string& path() const { return path_; }
+  // The file read, when it was read from the file system (a regular file).
+  const std::optional<FileId>& id() const { return id_; }
 
  private:
   int unit_;
   std::string path_;
   FreeFormatReader reader_;
+  std::optional<FileId> id_;
 };
 
 // Where output records go: one fixed-column record at a time.
@@ -117,6 +143,13 @@ class OutputFile : public RecordWriter {
   // Hands on what is still buffered (ignoring a failure) and closes the
   // file: a run that ends with a failure keeps every record written.
   ~OutputFile() override;
+
+  // Throws Failure (kOpenFailure) when this file, a regular one, is one of
+  // `inputs` under another name (a link, a second name of it): emptying or
+  // writing it would destroy that input. Call it before Begin.
+  //   "Error (30): open failure (the input file of unit 12, file
+  //    /d/ST.PCP), unit 21, file /d/ST.DLY"
+  void RefuseInputs(std::initializer_list<const InputFile*> inputs) const;
 
   // Replaces the old content now: empties the file (a regular one; a device
   // such as /dev/null has nothing to cut), so that it holds only records of

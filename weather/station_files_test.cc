@@ -1,8 +1,14 @@
 // Station names, file naming and the file conventions of a run.
 #include "station_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include <gtest/gtest.h>
@@ -152,6 +158,98 @@ TEST_F(FileConventionsTest, OutputReplacedFromItsFirstRecord) {
   EXPECT_EQ("old content\n", Read("KEPT.OUT"));
   EXPECT_EQ("first\r\n\r\n  third \r\n", Read("GONE.OUT"));
   EXPECT_EQ("kept\r\n", Read("BEGUN.WP1"));
+}
+
+// An input is taken whole at its open. A regular file whose size,
+// modification or change time moved meanwhile may have given part old and
+// part new bytes: report 39. A pipe is read as it is fed and not checked.
+TEST_F(FileConventionsTest, InputChangedWhileReadIsAReadFailure) {
+  const std::string kBytes = "1999 1 2 3 4 5 6 7 8 9 10 11 12\n";
+  const timespec kOld[2] = {{946684800, 0}, {946684800, 0}};  // 2000-01-01
+  const timespec kLater[2] = {{946684800, 1}, {946684800, 1}};
+  struct Case {
+    const char* name;
+    // Changes the file through `fd`, open for writing, after the first block.
+    std::function<void(int fd)> change;
+  };
+  const Case kCases[] = {
+      {"unchanged", nullptr},
+      {"appended to",
+       [&](int fd) { ASSERT_EQ(2, ::pwrite(fd, "1\n", 2, kBytes.size())); }},
+      {"cut", [](int fd) { ASSERT_EQ(0, ::ftruncate(fd, 10)); }},
+      // The same length: the modification time shows the rewrite (one
+      // nanosecond later).
+      {"rewritten, its length kept",
+       [&](int fd) {
+         ASSERT_EQ(4, ::pwrite(fd, "2000", 4, 0));
+         ASSERT_EQ(0, ::futimens(fd, kLater));
+       }},
+      // Its modification time set back as well: only the change time shows
+      // it. The change time moves with the clock's tick, so the stamp is set
+      // until it shows the tick passed.
+      {"rewritten, its length and modification time kept",
+       [&](int fd) {
+         struct stat before;
+         ASSERT_EQ(0, ::fstat(fd, &before));
+         ASSERT_EQ(4, ::pwrite(fd, "2000", 4, 0));
+         struct stat now = before;
+         while (now.st_ctim.tv_sec == before.st_ctim.tv_sec &&
+                now.st_ctim.tv_nsec == before.st_ctim.tv_nsec) {
+           ASSERT_EQ(0, ::futimens(fd, kOld));
+           ASSERT_EQ(0, ::fstat(fd, &now));
+         }
+       }},
+  };
+  for (const Case& c : kCases) {
+    Write("ST.PCP", kBytes);
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, "ST.PCP", kOld, 0));
+    const int writer = ::open("ST.PCP", O_WRONLY | O_CLOEXEC);
+    const int fd = ::open("ST.PCP", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_GE(fd, 0);
+    int blocks = 0;
+    const auto after_block = [&] {
+      if (c.change && ++blocks == 1) c.change(writer);
+    };
+    const std::string path = (dir_ / "ST.PCP").string();
+    try {
+      InputFile file = InputFile::Read(kPcpUnit, path, fd, after_block);
+      EXPECT_EQ(nullptr, c.change) << c.name << ": read as a success";
+      int32_t year = 0;
+      std::array<float, 12> values{};
+      EXPECT_TRUE(file.ReadRecord(&year, values));
+      EXPECT_EQ(1999, year);
+      EXPECT_FALSE(file.ReadRecord(&year, values));
+    } catch (const Failure& failure) {
+      EXPECT_NE(nullptr, c.change) << c.name;
+      EXPECT_EQ("Error (39): error during read (file changed while it was "
+                "read), unit 12, file " + path,
+                failure.Line())
+          << c.name;
+      EXPECT_EQ(39, failure.ExitStatus());
+    }
+    ::close(writer);
+  }
+
+  int pipe_fds[2];
+  ASSERT_EQ(0, ::pipe(pipe_fds));
+  ASSERT_EQ(5, ::write(pipe_fds[1], "1999 ", 5));
+  int blocks = 0;
+  const auto feed = [&] {
+    if (++blocks == 1) {
+      const size_t rest = kBytes.size() - 5;
+      ASSERT_EQ(static_cast<ssize_t>(rest),
+                ::write(pipe_fds[1], kBytes.data() + 5, rest));
+    } else if (blocks == 2) {
+      ::close(pipe_fds[1]);
+    }
+  };
+  InputFile piped = InputFile::Read(kPcpUnit, "/d/ST.PCP", pipe_fds[0], feed);
+  EXPECT_EQ(2, blocks);
+  int32_t year = 0;
+  std::array<float, 12> values{};
+  EXPECT_TRUE(piped.ReadRecord(&year, values));
+  EXPECT_EQ(12.0f, values[11]);
 }
 
 TEST(FailureTest, ReportLinesAndTrace) {

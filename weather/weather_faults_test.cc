@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -23,6 +24,13 @@ namespace {
 using WeatherFaultTest = WeatherRunTest;
 
 const char kOldDays[] = "old days\n";
+
+bool SameNameIgnoringCase(std::string a, std::string b) {
+  for (std::string* name : {&a, &b}) {
+    for (char& c : *name) c = static_cast<char>(std::toupper(c));
+  }
+  return a == b;
+}
 
 // A write that fails ends the run at once with report 38; the records
 // handed on before stay. All three outputs were emptied together before the
@@ -105,6 +113,66 @@ TEST_F(WeatherFaultTest, DirectoryInPlaceOfFile) {
       }
     }
     fs::remove_all(dir_ / c.file);
+  }
+}
+
+// An output that is one of the inputs under another name would destroy it
+// when emptied: report 30 naming the output and the input, before any file
+// changed. A missing input is created empty first, so a link to it is
+// refused as well; an output found by its name in another letter case too.
+TEST_F(WeatherFaultTest, OutputThatIsAnInputIsRefused) {
+  struct Case {
+    const char* output;  // made a link to `input`
+    bool symbolic;
+    const char* input;
+    int output_unit;
+    int input_unit;
+  };
+  const Case kCases[] = {
+      {"ST.DLY", true, "ST.PCP", 21, 12},
+      {"ST.OUT", false, "MRVNRUN.DAT", 22, 11},
+      {"ST.WP1", true, "ST.EXT", 23, 16},
+      {"ST.WP1", false, "ST.WTD", 23, 13},
+      {"st.out", true, "ST.TMN", 22, 15},
+      {"ST.DLY", true, "ST.TMX", 21, 14},  // ST.TMX missing: created empty
+  };
+  const char* kInputs[] = {"MRVNRUN.DAT", "ST.PCP", "ST.WTD",
+                           "ST.TMX",      "ST.TMN", "ST.EXT"};
+  for (const Case& c : kCases) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    WriteStation();
+    const bool missing_input = std::string(c.input) == "ST.TMX";
+    if (missing_input) fs::remove(dir_ / c.input);
+    for (const char* name : {"ST.DLY", "ST.OUT", "ST.WP1"}) {
+      if (!SameNameIgnoringCase(name, c.output)) {
+        WriteFile(dir_ / name, kOldDays);
+      }
+    }
+    if (c.symbolic) {
+      fs::create_symlink(c.input, dir_ / c.output);
+    } else {
+      fs::create_hard_link(dir_ / c.input, dir_ / c.output);
+    }
+    std::vector<std::string> before;
+    for (const char* name : kInputs) before.push_back(ReadFile(dir_ / name));
+    EXPECT_EQ(30, Run()) << c.output << " -> " << c.input;
+    EXPECT_EQ("Error (30): open failure (the input file of unit " +
+                  std::to_string(c.input_unit) + ", file " + Abs(c.input) +
+                  "), unit " + std::to_string(c.output_unit) + ", file " +
+                  Abs(c.output) + "\nMIRVANOX\n",
+              err_)
+        << c.output << " -> " << c.input;
+    for (size_t i = 0; i < before.size(); ++i) {
+      EXPECT_EQ(before[i], ReadFile(dir_ / kInputs[i]))
+          << c.output << " -> " << c.input << ": " << kInputs[i];
+    }
+    EXPECT_EQ(missing_input, fs::is_empty(dir_ / c.input)) << c.input;
+    EXPECT_EQ(c.symbolic, fs::is_symlink(dir_ / c.output)) << c.output;
+    for (const char* name : {"ST.DLY", "ST.OUT", "ST.WP1"}) {
+      if (SameNameIgnoringCase(name, c.output)) continue;
+      EXPECT_EQ(kOldDays, ReadFile(dir_ / name)) << c.output << ": " << name;
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,9 +31,17 @@ void RunStation(std::ostream& err) {
   InputFile tmx = InputFile::Open(kTmxUnit, StationFileName(station, ".TMX"));
   InputFile tmn = InputFile::Open(kTmnUnit, StationFileName(station, ".TMN"));
   InputFile ext = InputFile::Open(kExtUnit, StationFileName(station, ".EXT"));
+  // An output that is an input under another name (a link, a second name)
+  // would destroy it when emptied: each is refused as soon as it is open,
+  // while every file is as it was.
+  const std::initializer_list<const InputFile*> inputs = {
+      &run_control, &pcp, &wtd, &tmx, &tmn, &ext};
   OutputFile dly = OutputFile::Open(kDlyUnit, StationFileName(station, ".DLY"));
+  dly.RefuseInputs(inputs);
   OutputFile out = OutputFile::Open(kOutUnit, StationFileName(station, ".OUT"));
+  out.RefuseInputs(inputs);
   OutputFile wp1 = OutputFile::Open(kWp1Unit, StationFileName(station, ".WP1"));
+  wp1.RefuseInputs(inputs);
 
   SeedArray seeds = kInitialSeeds;
 

@@ -15,9 +15,11 @@ namespace weather {
 //   24  end of file during read (an empty or missing MRVNRUN.DAT, a short
 //       .EXT, a .TMN with fewer records than .TMX)
 //   30  open failure (a file that cannot be created or read, an output that
-//       cannot be opened for writing, a directory in place of a file; the
-//       reason in parentheses)
+//       cannot be opened for writing, a directory in place of a file, an
+//       output that is one of the inputs under another name; the reason in
+//       parentheses)
 //   38  error during write
+//   39  error during read: an input that changed while it was read
 //   64  input conversion error
 //   65  no record year with both temperatures of a month (.TMX named), no
 //       record in .WTD or .PCP; a computed value that is not a number
