@@ -278,8 +278,8 @@ std::string ReadWholeFile(std::string_view name, int unit,
   struct stat at_open;
   if (::fstat(fd, &at_open) != 0) throw read_failure("error during read");
   // Read in large blocks straight into the string, sized from the file's
-  // length (a file that grows meanwhile is read to its end all the same).
-  // A named pipe has no length: it is read from where it stands, in blocks.
+  // length (a file that grows meanwhile is read to its end, then refused as
+  // changed). A named pipe has no length: it is read in blocks to its end.
   constexpr size_t kBlock = 1 << 16;
   const bool regular = S_ISREG(at_open.st_mode);
   std::string contents;
