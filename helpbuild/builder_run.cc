@@ -79,29 +79,40 @@ std::string NameWithExtension(const std::string& arg, const char* extension) {
 struct InputIds {
   std::optional<FileId> driver;
   std::optional<FileId> format;
+  std::optional<FileId> colour_settings;   // DEFCOLOR.DAT, when read
+  std::optional<FileId> install_settings;  // INSTALL.CFG, when read
 };
 
 // Ends the run with a failure report (9, under the output's unit) when the
-// output `id` at `path` is the driver or the format file: written, it would
-// destroy the input, and the run would go on from what it wrote.
+// output `id` at `path` is one of the inputs: written, it would destroy the
+// input (the user's settings, or what the run goes on from).
 void RefuseInputAsOutput(const InputIds& inputs, const std::optional<FileId>& id,
                          const std::string& path, int unit) {
   if (!id) return;
-  const char* input = id == inputs.driver   ? "driver"
-                      : id == inputs.format ? "format"
-                                            : nullptr;
-  if (input == nullptr) return;
-  throw FailureReport::ForFile(
-      kOpenFailure, std::string("cannot open file (it is the ") + input + " file)",
-      unit, path, 0, {"QLND"});
+  const struct {
+    const std::optional<FileId>& id;
+    const char* shown;
+  } kInputs[] = {{inputs.driver, "driver file"},
+                 {inputs.format, "format file"},
+                 {inputs.colour_settings, "settings file DEFCOLOR.DAT"},
+                 {inputs.install_settings, "settings file INSTALL.CFG"}};
+  for (const auto& input : kInputs) {
+    if (id == input.id) {
+      throw FailureReport::ForFile(
+          kOpenFailure, std::string("cannot open file (it is the ") + input.shown + ")",
+          unit, path, 0, {"QLND"});
+    }
+  }
 }
 
 int RunFrame(const std::string& arg, Console& console) {
   FieldArray fields;
   Screen screen(console, fields);
 
-  ReadColourSettings(screen.colour_pairs(), screen.window());
-  ReadInstallSettings(screen.colour_pairs());
+  const std::optional<FileId> colour_settings =
+      ReadColourSettings(screen.colour_pairs(), screen.window());
+  const std::optional<FileId> install_settings =
+      ReadInstallSettings(screen.colour_pairs());
   screen.SCREEN();
   const ScreenWindow& window = screen.window();
   const ColourPair pair = screen.screen_pair();
@@ -121,10 +132,10 @@ int RunFrame(const std::string& arg, Console& console) {
   const std::string format_name = TerminatedName(record.format_name);
   const std::string prompt_name = TerminatedName(record.prompt_name);
   const std::string help_name = TerminatedName(record.help_name);
-  // No output may be the driver or the format file (a link to it, another
-  // name of it): refused before any output is opened, so that every file
-  // stays as it was.
-  InputIds inputs{FileIdOf(driver_path), FileIdOf(HostPath(format_name))};
+  // No output may be an input (a link to it, another name of it): refused
+  // before any output is opened, so that every file stays as it was.
+  InputIds inputs{FileIdOf(driver_path), FileIdOf(HostPath(format_name)),
+                  colour_settings, install_settings};
   const struct {
     std::string path;
     int unit;

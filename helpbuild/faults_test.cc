@@ -177,6 +177,13 @@ class QuellindFaultsTest : public ::testing::Test {
   }
   Result Run(uid_t uid = static_cast<uid_t>(-1)) { return Finish(Start("/dev/null", uid)); }
 
+  // Builds the preloaded library (kVanishLibrary) in the scratch directory;
+  // false when there is no C compiler.
+  bool BuildPreloadedLibrary();
+  // Runs with the preloaded library, the environment setting `variable`
+  // (VANISH or CHANGE) naming `file`.
+  Result RunPreloaded(const std::string& variable, const char* file);
+
   // The first line of a failure report on `name` under `unit`.
   std::string Report(int number, const std::string& text, int unit,
                      const std::string& name) const {
@@ -386,28 +393,34 @@ TEST_F(QuellindFaultsTest, DriverRewrite) {
   }
 }
 
-// A prompt, help or index file that is the driver or the format file (a
-// link to it, or another name of it) ends the run before any file is
-// written: every file stays as it was, the links too.
+// A prompt, help or index file that is an input (the driver, the format
+// file or a settings file; a link to it, or another name of it) ends the
+// run before any file is written: every file stays as it was, the links too.
 TEST_F(QuellindFaultsTest, OutputThatIsAnInputIsRefused) {
   struct Case {
     const char* output;
     int unit;
     bool hard_link;     // otherwise a symbolic link
     const char* input;  // the file it leads to
-    const char* shown;  // in the report: the driver or the format file
+    const char* shown;  // in the report: which input it is
   };
   const Case kCases[] = {
-      {"demo.ind", 26, false, "demo.drv", "driver"},
-      {"demo.ind", 26, true, "demo.fmt", "format"},
-      {"demo.pmt", 23, true, "demo.drv", "driver"},
-      {"demo.pmt", 23, false, "demo.fmt", "format"},
-      {"demo.hlp", 25, false, "demo.drv", "driver"},
-      {"demo.hlp", 25, true, "demo.fmt", "format"},
+      {"demo.ind", 26, false, "demo.drv", "driver file"},
+      {"demo.ind", 26, true, "demo.fmt", "format file"},
+      {"demo.pmt", 23, true, "demo.drv", "driver file"},
+      {"demo.pmt", 23, false, "demo.fmt", "format file"},
+      {"demo.hlp", 25, false, "demo.drv", "driver file"},
+      {"demo.hlp", 25, true, "demo.fmt", "format file"},
+      {"demo.pmt", 23, false, "DEFCOLOR.DAT", "settings file DEFCOLOR.DAT"},
+      {"demo.ind", 26, true, "DEFCOLOR.DAT", "settings file DEFCOLOR.DAT"},
+      {"demo.hlp", 25, false, "INSTALL.CFG", "settings file INSTALL.CFG"},
+      {"demo.pmt", 23, true, "INSTALL.CFG", "settings file INSTALL.CFG"},
   };
+  const char kInstall[] = " Color Monitor :YES\r\n";
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.output) + (c.hard_link ? " = " : " -> ") + c.input);
     Prepare();
+    Write("INSTALL.CFG", kInstall);
     for (const char* name : {"demo.pmt", "demo.hlp", "demo.ind"}) {
       Write(name, std::string("old ") + name);
     }
@@ -423,11 +436,13 @@ TEST_F(QuellindFaultsTest, OutputThatIsAnInputIsRefused) {
     const Result r = Run();
     EXPECT_EQ(kOpenFailure, r.status);
     EXPECT_TRUE(StartsWith(r.err, Report(kOpenFailure, std::string("cannot open file (it is the ") +
-                                                           c.shown + " file)",
+                                                           c.shown + ")",
                                          c.unit, c.output) + "\n"))
         << r.err;
     EXPECT_EQ(kDriver, Read("demo.drv"));
     EXPECT_EQ(kFormat, Read("demo.fmt"));
+    EXPECT_EQ(kSettings, Read("DEFCOLOR.DAT"));
+    EXPECT_EQ(kInstall, Read("INSTALL.CFG"));
     for (const char* name : {"demo.pmt", "demo.hlp", "demo.ind"}) {
       if (std::string(name) != c.output) {
         EXPECT_EQ(std::string("old ") + name, Read(name));
@@ -524,35 +539,77 @@ TEST_F(QuellindFaultsTest, UnreadableInputEndsWithAReport) {
 
 // A library loaded ahead of the program that removes the file named by
 // VANISH (its last path part) when the program opens it, after the program
-// has tested that it exists: the moment another process may remove it.
+// has tested that it exists: the moment another process may remove it. The
+// file named by CHANGE gets a line appended right after the program's first
+// read of it returned bytes: another process writing it while it is read.
 const char kVanishLibrary[] = R"(
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
-static void Vanish(const char* path) {
-  const char* name = getenv("VANISH");
+static int change_fd = -1;
+static char change_path[4096];
+static int Named(const char* path, const char* variable) {
+  const char* name = getenv(variable);
   const char* last = strrchr(path, '/');
-  if (name != NULL && strcmp(last ? last + 1 : path, name) == 0) unlink(path);
+  return name != NULL && strcmp(last ? last + 1 : path, name) == 0;
+}
+static void Vanish(const char* path) {
+  if (Named(path, "VANISH")) unlink(path);
+}
+static FILE* Opened(const char* path, FILE* stream) {
+  if (stream != NULL && Named(path, "CHANGE")) {
+    change_fd = fileno(stream);
+    snprintf(change_path, sizeof change_path, "%s", path);
+  }
+  return stream;
 }
 FILE* fopen(const char* path, const char* mode) {
   Vanish(path);
-  return ((FILE* (*)(const char*, const char*))dlsym(RTLD_NEXT, "fopen"))(path, mode);
+  return Opened(path, ((FILE* (*)(const char*, const char*))dlsym(RTLD_NEXT, "fopen"))(path, mode));
 }
 FILE* fopen64(const char* path, const char* mode) {
   Vanish(path);
-  return ((FILE* (*)(const char*, const char*))dlsym(RTLD_NEXT, "fopen64"))(path, mode);
+  return Opened(path,
+                ((FILE* (*)(const char*, const char*))dlsym(RTLD_NEXT, "fopen64"))(path, mode));
+}
+ssize_t read(int fd, void* buffer, size_t count) {
+  const ssize_t n =
+      ((ssize_t (*)(int, void*, size_t))dlsym(RTLD_NEXT, "read"))(fd, buffer, count);
+  if (n > 0 && fd == change_fd) {
+    change_fd = -1;
+    const int out = open(change_path, O_WRONLY | O_APPEND);
+    if (out >= 0) {
+      if (write(out, "\r\n", 2) != 2) abort();
+      close(out);
+    }
+  }
+  return n;
 }
 )";
 
-TEST_F(QuellindFaultsTest, InputThatVanishesBeforeItsOpen) {
+bool QuellindFaultsTest::BuildPreloadedLibrary() {
   Write("vanish.c", kVanishLibrary);
-  if (std::system(("cd '" + dir_.string() +
-                   "' && cc -shared -fPIC -o vanish.so vanish.c -ldl 2>/dev/null").c_str()) != 0) {
-    GTEST_SKIP() << "no C compiler for the preloaded library";
-  }
+  return std::system(("cd '" + dir_.string() +
+                      "' && cc -shared -fPIC -o vanish.so vanish.c -ldl 2>/dev/null").c_str()) ==
+         0;
+}
+
+Result QuellindFaultsTest::RunPreloaded(const std::string& variable, const char* file) {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return Finish(Start(
+      "/dev/null", static_cast<uid_t>(-1),
+      {"LD_PRELOAD=" + Path("vanish.so"), variable + "=" + file,
+       // The sanitizer runtime accepts a library loaded ahead of it.
+       std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
+           "verify_asan_link_order=0"}));
+}
+
+TEST_F(QuellindFaultsTest, InputThatVanishesBeforeItsOpen) {
+  if (!BuildPreloadedLibrary()) GTEST_SKIP() << "no C compiler for the preloaded library";
   for (const InputFile& c : kInputFiles) {
     SCOPED_TRACE(c.file);
     fs::remove(dir_ / "demo.ind");
@@ -560,13 +617,7 @@ TEST_F(QuellindFaultsTest, InputThatVanishesBeforeItsOpen) {
     Write("demo.fmt", kFormat);
     Write("DEFCOLOR.DAT", kSettings);
     Write("INSTALL.CFG", " Color Monitor :YES\r\n");
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const Result r = Finish(Start(
-        "/dev/null", static_cast<uid_t>(-1),
-        {"LD_PRELOAD=" + Path("vanish.so"), std::string("VANISH=") + c.file,
-         // The sanitizer runtime accepts a library loaded ahead of it.
-         std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
-             "verify_asan_link_order=0"}));
+    const Result r = RunPreloaded("VANISH", c.file);
     EXPECT_FALSE(fs::exists(dir_ / c.file));
     EXPECT_EQ(kOpenFailure, r.status);
     EXPECT_TRUE(StartsWith(r.err, Report(kOpenFailure,
@@ -576,6 +627,33 @@ TEST_F(QuellindFaultsTest, InputThatVanishesBeforeItsOpen) {
     if (std::string(c.file) != "demo.drv") {
       EXPECT_EQ(kDriver, Read("demo.drv"));
     }
+  }
+}
+
+// An input written by another process while the run reads it ends the run
+// with a read failure before any output is written: the run never goes on
+// from a mix of old and new content.
+TEST_F(QuellindFaultsTest, InputChangedWhileReadEndsWithAReport) {
+  if (!BuildPreloadedLibrary()) GTEST_SKIP() << "no C compiler for the preloaded library";
+  for (const InputFile& c : kInputFiles) {
+    SCOPED_TRACE(c.file);
+    for (const char* name : {"demo.ind", "demo.pmt", "demo.hlp"}) fs::remove(dir_ / name);
+    Write("demo.drv", kDriver);
+    Write("demo.fmt", kFormat);
+    Write("DEFCOLOR.DAT", kSettings);
+    Write("INSTALL.CFG", " Color Monitor :YES\r\n");
+    const Result r = RunPreloaded("CHANGE", c.file);
+    EXPECT_EQ(helpbuild::kReadFailure, r.status);
+    EXPECT_TRUE(StartsWith(r.err, Report(helpbuild::kReadFailure,
+                                         "error during read (the file changed while it "
+                                         "was read)",
+                                         c.unit, c.file) + "\n"))
+        << r.err;
+    // The driver as it was, but for the line the other process added.
+    EXPECT_EQ(std::string(kDriver) + (std::string(c.file) == "demo.drv" ? "\r\n" : ""),
+              Read("demo.drv"));
+    EXPECT_FALSE(fs::exists(dir_ / "demo.pmt"));
+    EXPECT_FALSE(fs::exists(dir_ / "demo.hlp"));
   }
 }
 

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 
 #include "failure_report.h"
 #include "pending_file.h"
@@ -191,6 +193,21 @@ bool ReplaceContents(const std::string& path, const std::string& contents) {
   return done;
 }
 
+// Closes a stream at the end of its scope.
+struct StreamCloser {
+  void operator()(std::FILE* stream) const { std::fclose(stream); }
+};
+
+// Whether the file's size, modification time or change time (to the
+// nanosecond) differ between `before` and `after`.
+bool Changed(const struct stat& before, const struct stat& after) {
+  return before.st_size != after.st_size ||
+         before.st_mtim.tv_sec != after.st_mtim.tv_sec ||
+         before.st_mtim.tv_nsec != after.st_mtim.tv_nsec ||
+         before.st_ctim.tv_sec != after.st_ctim.tv_sec ||
+         before.st_ctim.tv_nsec != after.st_ctim.tv_nsec;
+}
+
 }  // namespace
 
 std::string HostPath(std::string_view name) {
@@ -245,37 +262,46 @@ std::optional<FileId> FileIdOf(const std::string& path) {
 }
 
 std::string ReadWholeFile(std::string_view name, int unit,
-                          std::vector<std::string> trace) {
+                          std::vector<std::string> trace,
+                          const std::function<void()>& between_reads) {
   const std::string path = HostPath(name);
-  std::ifstream in(path, std::ios::binary);
+  const std::unique_ptr<std::FILE, StreamCloser> in(std::fopen(path.c_str(), "rb"));
   if (!in) {
     throw FailureReport::ForFile(
         kOpenFailure, std::string("cannot open file (") + std::strerror(errno) + ")",
         unit, path, 0, trace);
   }
+  const auto read_failure = [&](const char* text) {
+    return FailureReport::ForFile(kReadFailure, text, unit, path, 0, trace);
+  };
+  const int fd = ::fileno(in.get());
+  struct stat at_open;
+  if (::fstat(fd, &at_open) != 0) throw read_failure("error during read");
   // Read in large blocks straight into the string, sized from the file's
-  // length (a file that grows meanwhile is read to its end all the same).
-  std::string contents;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  // A named pipe cannot seek: both seeks fail, and it is read from where it
-  // stands, in blocks.
-  in.clear();
+  // length (a file that grows meanwhile is read to its end, then refused as
+  // changed). A named pipe has no length: it is read in blocks to its end.
   constexpr size_t kBlock = 1 << 16;
+  const bool regular = S_ISREG(at_open.st_mode);
+  std::string contents;
+  contents.resize(regular && at_open.st_size > 0 ? static_cast<size_t>(at_open.st_size)
+                                                 : kBlock);
   size_t length = 0;
-  size_t want = size > 0 ? static_cast<size_t>(size) : kBlock;
   for (;;) {
-    contents.resize(length + want);
-    in.read(contents.data() + length, static_cast<std::streamsize>(want));
-    length += static_cast<size_t>(in.gcount());
-    if (!in) break;
-    want = kBlock;
+    if (length == contents.size()) contents.resize(length + kBlock);
+    const ssize_t n = ::read(fd, contents.data() + length, contents.size() - length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw read_failure("error during read");
+    if (n == 0) break;
+    length += static_cast<size_t>(n);
+    if (between_reads) between_reads();
   }
   contents.resize(length);
-  if (in.bad()) {
-    throw FailureReport::ForFile(kReadFailure, "error during read", unit, path,
-                                 0, trace);
+  // A regular file that changed while it was read may hold part of its old
+  // and part of its new content: no success on it. (A pipe's times change
+  // as it is fed.)
+  struct stat at_end;
+  if (regular && (::fstat(fd, &at_end) != 0 || Changed(at_open, at_end))) {
+    throw read_failure("error during read (the file changed while it was read)");
   }
   return contents;
 }

@@ -5,6 +5,7 @@
 #define HELPBUILD_FILE_NAMES_H_
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,8 +44,8 @@ std::optional<FileId> FileIdOf(const std::string& path);
 class TextFile {
  public:
   // Reads the file `name` (after HostPath) opened under `unit`. Throws
-  // FailureReport when it cannot be opened or read; `trace` names the
-  // active routines, innermost first.
+  // FailureReport when it cannot be opened or read, as ReadWholeFile does;
+  // `trace` names the active routines, innermost first.
   TextFile(std::string_view name, int unit, std::vector<std::string> trace);
 
   // The next line, without its line end; false at the end of the file.
@@ -69,9 +70,14 @@ class TextFile {
 };
 
 // The whole content of the file `name` (after HostPath), opened under
-// `unit`. Throws FailureReport when it cannot be read.
+// `unit`. Throws FailureReport when it cannot be opened (9) or read (39); a
+// regular file whose size, modification or change time differ between its
+// open and the end of its read is a read failure too ("the file changed
+// while it was read"). `between_reads`, when set, is called after each read
+// that returned bytes (for tests that change the file while it is read).
 std::string ReadWholeFile(std::string_view name, int unit,
-                          std::vector<std::string> trace);
+                          std::vector<std::string> trace,
+                          const std::function<void()>& between_reads = {});
 
 // Replaces the content of the file at `path` by `lines`, each ended by CR LF.
 // Throws FailureReport (unit `unit`) when it cannot be written; a regular

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -125,6 +126,68 @@ TEST_F(FileNamesTest, PipeIsReadWhole) {
   if (drain >= 0) ::close(drain);
   EXPECT_EQ(contents.size(), got.size());
   EXPECT_TRUE(got == contents);
+}
+
+// A regular file that changes between its open and the end of its read
+// (size, modification or change time, to the nanosecond) is a read
+// failure; the change comes between two reads.
+TEST_F(FileNamesTest, FileChangedWhileReadIsAReadFailure) {
+  const timespec kOld = {1000000000, 500};
+  const timespec kOneNanosecondLater = {1000000000, 501};
+  const auto set_time = [](const timespec& time) {
+    const timespec times[2] = {time, time};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, "t.fmt", times, 0));
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Case kCases[] = {
+      {"grown", [] { std::ofstream("t.fmt", std::ios::binary | std::ios::app) << "more\n"; }},
+      {"cut", [] { std::filesystem::resize_file("t.fmt", 3); }},
+      // Same size and content, only the modification time differs (the
+      // change time may stay within one tick of the clock).
+      {"touched", [&] { set_time(kOneNanosecondLater); }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    WriteFile("t.fmt", "line one\nline two\n");
+    set_time(kOld);
+    bool changed = false;
+    try {
+      ReadWholeFile("t.fmt", 22, {"QLND"}, [&] {
+        if (!changed) c.change();
+        changed = true;
+      });
+      ADD_FAILURE() << "no failure report";
+    } catch (const FailureReport& report) {
+      EXPECT_EQ("Error (39): error during read (the file changed while it was read), "
+                "unit 22, file " + (dir_ / "t.fmt").string() + "\nQLND\n",
+                report.Text());
+    }
+    EXPECT_TRUE(changed);
+  }
+  // Unchanged, it reads whole.
+  WriteFile("t.fmt", "line one\nline two\n");
+  EXPECT_EQ("line one\nline two\n", ReadWholeFile("t.fmt", 22, {"QLND"}, [] {}));
+}
+
+// A pipe's times change as it is fed: fed between two reads, it is read
+// whole and no failure.
+TEST_F(FileNamesTest, PipeFedWhileReadIsNoFailure) {
+  ASSERT_EQ(0, ::mkfifo("t.fifo", 0600));
+  // Opened for reading and writing, the pipe has a writer already: the
+  // reader's open does not wait, and its end comes when this closes.
+  int feeder = ::open("t.fifo", O_RDWR);
+  ASSERT_LE(0, feeder);
+  ASSERT_EQ(4, ::write(feeder, "abc\n", 4));
+  const std::string got = ReadWholeFile("t.fifo", 22, {"QLND"}, [&feeder] {
+    if (feeder < 0) return;
+    EXPECT_EQ(4, ::write(feeder, "def\n", 4));
+    ::close(feeder);
+    feeder = -1;
+  });
+  EXPECT_EQ("abc\ndef\n", got);
 }
 
 TEST_F(FileNamesTest, RequiredLineAtEndIsAFailureReport) {

@@ -20,8 +20,9 @@ void ReadSettingsNumbers(const TextFile& file, const std::string& line,
   }
 }
 
-void ReadColourSettings(std::array<ColourPair, 3>& pairs, ScreenWindow& window) {
-  if (!FileExists("DEFCOLOR.DAT")) return;
+std::optional<FileId> ReadColourSettings(std::array<ColourPair, 3>& pairs,
+                                         ScreenWindow& window) {
+  if (!FileExists("DEFCOLOR.DAT")) return std::nullopt;
   TextFile file("DEFCOLOR.DAT", kSettingsUnit, {"QLND"});
   for (ColourPair& pair : pairs) {
     int32_t values[2];
@@ -31,15 +32,17 @@ void ReadColourSettings(std::array<ColourPair, 3>& pairs, ScreenWindow& window) 
   int32_t line4[6];
   ReadSettingsNumbers(file, file.ReadRequiredLine(), 6, line4);
   window = {line4[0], line4[1], line4[2], line4[3]};
+  return FileIdOf(file.path());
 }
 
-void ReadInstallSettings(std::array<ColourPair, 3>& pairs) {
-  if (!FileExists("INSTALL.CFG")) return;
+std::optional<FileId> ReadInstallSettings(std::array<ColourPair, 3>& pairs) {
+  if (!FileExists("INSTALL.CFG")) return std::nullopt;
   TextFile file("INSTALL.CFG", kSettingsUnit, {"QLND"});
   const std::string first = PadTo(file.ReadRequiredLine(), 80);
   if (first.compare(0, sizeof kMonochromeLine - 1, kMonochromeLine) == 0) {
     pairs = {ColourPair{15, 0}, ColourPair{0, 7}, ColourPair{0, 7}};
   }
+  return FileIdOf(file.path());
 }
 
 }  // namespace helpbuild

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "file_names.h"
@@ -29,12 +30,15 @@ void ReadSettingsNumbers(const TextFile& file, const std::string& line,
 // 1-3 (foreground, background) and the window from columns 1-16 of line 4
 // (top, bottom, left, right; columns 17-24 are read but not used). Throws
 // FailureReport on an end of file or conversion error in those lines.
-void ReadColourSettings(std::array<ColourPair, 3>& pairs, ScreenWindow& window);
+// Returns the identity of the file read, or nullopt when there is none.
+std::optional<FileId> ReadColourSettings(std::array<ColourPair, 3>& pairs,
+                                         ScreenWindow& window);
 
 // When "INSTALL.CFG" exists and its first line starts with exactly
 // kMonochromeLine: pairs become (15, 0), (0, 7), (0, 7). Throws
-// FailureReport when the file is empty.
-void ReadInstallSettings(std::array<ColourPair, 3>& pairs);
+// FailureReport when the file is empty. Returns the identity of the file
+// read, or nullopt when there is none.
+std::optional<FileId> ReadInstallSettings(std::array<ColourPair, 3>& pairs);
 
 }  // namespace helpbuild
 
