@@ -80,15 +80,7 @@ bool ReadAllAt(int fd, off_t size, std::string& bytes) {
 // Writes all of `bytes` at the start of the file open as `fd`; false on an
 // error.
 bool WriteAllAtStart(int fd, std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                               static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
+  return ::lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, bytes);
 }
 
 // Rewrites the regular file open as `fd` (for reading and writing) with
