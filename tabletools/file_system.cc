@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
 #include "failure_report.h"
 
@@ -77,25 +76,6 @@ std::string FollowLinks(std::string path) {
     path = std::move(target);
   }
   return path;
-}
-
-// Six letters and digits that differ from run to run and call to call.
-std::string RandomSuffix() {
-  static constexpr char kSymbols[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static uint64_t calls = 0;
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  // splitmix64 of the time, the process and the call.
-  uint64_t x = static_cast<uint64_t>(now.tv_sec) * 1000000007u +
-               static_cast<uint64_t>(now.tv_nsec) + (static_cast<uint64_t>(getpid()) << 40) +
-               ++calls * 0x9E3779B97F4A7C15u;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
-  x ^= x >> 31;
-  std::string suffix;
-  for (int i = 0; i < 6; ++i, x /= 62) suffix += kSymbols[x % 62];
-  return suffix;
 }
 
 }  // namespace
@@ -258,28 +238,28 @@ OutputFile::OutputFile(const std::string& host_path, int unit, size_t buffer_byt
 bool OutputFile::OpenNewFileBeside(const struct stat* old) {
   const size_t slash = target_.rfind('/');
   const size_t name_at = slash == std::string::npos ? 0 : slash + 1;
-  const std::string stem = target_.substr(0, name_at) + "." + target_.substr(name_at) + ".";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = stem + RandomSuffix();
-    // Without an old file the mode is what a create gives (0666 less the
-    // umask); with one, its own mode once owner and group are taken.
-    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
-                        old != nullptr ? 0600 : 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return false;
-    }
-    if (old != nullptr && (fchown(fd, old->st_uid, old->st_gid) != 0 ||
-                           fchmod(fd, old->st_mode & 07777) != 0)) {
-      close(fd);
-      unlink(name.c_str());
-      return false;
-    }
-    fd_ = fd;
-    new_file_ = name;
-    return true;
+  std::string name = target_.substr(0, name_at) + "." + target_.substr(name_at) + ".XXXXXX";
+  const int fd = mkostemp(name.data(), O_CLOEXEC);  // made for its owner only
+  if (fd < 0) return false;
+  // With an old file, its owner, group and mode (the owner first: a change
+  // of owner clears the set-user and set-group bits); without one, the mode
+  // a create gives (0666 less the umask).
+  bool ready;
+  if (old != nullptr) {
+    ready = fchown(fd, old->st_uid, old->st_gid) == 0 && fchmod(fd, old->st_mode & 07777) == 0;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    ready = fchmod(fd, 0666 & ~mask) == 0;
   }
-  return false;
+  if (!ready) {
+    close(fd);
+    unlink(name.c_str());
+    return false;
+  }
+  fd_ = fd;
+  new_file_ = std::move(name);
+  return true;
 }
 
 void OutputFile::OpenInPlace() {
