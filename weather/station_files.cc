@@ -284,19 +284,39 @@ void OutputFile::FailWrite() const {
   throw Failure::File(kWriteFailure, "error during write", unit_, path_);
 }
 
+std::optional<FileId> OutputFile::RegularFileId() const {
+  struct stat info;
+  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return FileId{static_cast<uint64_t>(info.st_dev),
+                static_cast<uint64_t>(info.st_ino)};
+}
+
+void OutputFile::RefuseAs(std::string_view what, int unit,
+                          const std::string& path) const {
+  throw Failure::File(kOpenFailure,
+                      "open failure (the " + std::string(what) +
+                          " file of unit " + std::to_string(unit) + ", file " +
+                          path + ")",
+                      unit_, path_);
+}
+
 void OutputFile::RefuseInputs(
     std::initializer_list<const InputFile*> inputs) const {
-  struct stat info;
-  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return;
-  const FileId id{static_cast<uint64_t>(info.st_dev),
-                  static_cast<uint64_t>(info.st_ino)};
+  const std::optional<FileId> id = RegularFileId();
+  if (!id) return;
   for (const InputFile* input : inputs) {
-    if (input->id() != id) continue;
-    throw Failure::File(kOpenFailure,
-                        "open failure (the input file of unit " +
-                            std::to_string(input->unit()) + ", file " +
-                            input->path() + ")",
-                        unit_, path_);
+    if (input->id() == id) RefuseAs("input", input->unit(), input->path());
+  }
+}
+
+void OutputFile::RefuseOutputs(
+    std::initializer_list<const OutputFile*> outputs) const {
+  const std::optional<FileId> id = RegularFileId();
+  if (!id) return;
+  for (const OutputFile* output : outputs) {
+    if (output->RegularFileId() == id) {
+      RefuseAs("output", output->unit_, output->path_);
+    }
   }
 }
 

@@ -150,6 +150,13 @@ class OutputFile : public RecordWriter {
   //   "Error (30): open failure (the input file of unit 12, file
   //    /d/ST.PCP), unit 21, file /d/ST.DLY"
   void RefuseInputs(std::initializer_list<const InputFile*> inputs) const;
+  // Throws Failure (kOpenFailure) when this file, a regular one, is one of
+  // the `outputs` opened before it under another name (a link, a second
+  // name of it): the records of both would be written over each other.
+  // Call it before Begin.
+  //   "Error (30): open failure (the output file of unit 21, file
+  //    /d/ST.DLY), unit 22, file /d/ST.OUT"
+  void RefuseOutputs(std::initializer_list<const OutputFile*> outputs) const;
 
   // Replaces the old content now: empties the file (a regular one; a device
   // such as /dev/null has nothing to cut), so that it holds only records of
@@ -169,6 +176,12 @@ class OutputFile : public RecordWriter {
   // Writes the whole buffer; returns 0 or the errno value of the failure.
   int WriteBuffer();
   [[noreturn]] void FailWrite() const;
+  // The file open for writing, when it is a regular file.
+  std::optional<FileId> RegularFileId() const;
+  // Throws the open failure of this file being `what` (of unit `unit`, file
+  // `path`) under another name.
+  [[noreturn]] void RefuseAs(std::string_view what, int unit,
+                             const std::string& path) const;
 
   int unit_;
   int fd_;

@@ -176,6 +176,64 @@ TEST_F(WeatherFaultTest, OutputThatIsAnInputIsRefused) {
   }
 }
 
+// Two outputs that are one file (a link from one to the other, in either
+// direction) would be written over each other: report 30 naming both, the
+// later one opened as the refused one, before any file changed. A symbolic
+// link to a missing output is refused as well: opening the first one
+// creates the file the other names.
+TEST_F(WeatherFaultTest, TwoOutputsThatAreOneFileAreRefused) {
+  struct Case {
+    const char* link;  // made a link to `target`
+    bool symbolic;
+    const char* target;
+    bool target_missing;
+    const char* refused;  // opened later of the two
+    int refused_unit;
+    const char* first;
+    int first_unit;
+  };
+  const Case kCases[] = {
+      {"ST.OUT", false, "ST.DLY", false, "ST.OUT", 22, "ST.DLY", 21},
+      {"ST.OUT", true, "ST.DLY", false, "ST.OUT", 22, "ST.DLY", 21},
+      {"ST.WP1", false, "ST.DLY", false, "ST.WP1", 23, "ST.DLY", 21},
+      {"ST.DLY", true, "ST.WP1", false, "ST.WP1", 23, "ST.DLY", 21},
+      {"ST.WP1", false, "ST.OUT", false, "ST.WP1", 23, "ST.OUT", 22},
+      {"ST.OUT", true, "ST.WP1", true, "ST.WP1", 23, "ST.OUT", 22},
+  };
+  const char* kOutputs[] = {"ST.DLY", "ST.OUT", "ST.WP1"};
+  for (const Case& c : kCases) {
+    const std::string label = std::string(c.link) + " -> " + c.target;
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    WriteStation();
+    for (const char* name : kOutputs) {
+      if (name != std::string(c.link)) WriteFile(dir_ / name, kOldDays);
+    }
+    if (c.target_missing) fs::remove(dir_ / c.target);
+    if (c.symbolic) {
+      fs::create_symlink(c.target, dir_ / c.link);
+    } else {
+      fs::create_hard_link(dir_ / c.target, dir_ / c.link);
+    }
+    EXPECT_EQ(30, Run()) << label;
+    EXPECT_EQ("Error (30): open failure (the output file of unit " +
+                  std::to_string(c.first_unit) + ", file " + Abs(c.first) +
+                  "), unit " + std::to_string(c.refused_unit) + ", file " +
+                  Abs(c.refused) + "\nMIRVANOX\n",
+              err_)
+        << label;
+    EXPECT_EQ(c.symbolic, fs::is_symlink(dir_ / c.link)) << label;
+    for (const char* name : kOutputs) {
+      const bool created = c.target_missing && (name == std::string(c.link) ||
+                                                name == std::string(c.target));
+      const std::string want = created ? "" : kOldDays;
+      const std::string got = ReadFile(dir_ / name);
+      EXPECT_TRUE(got == want) << label << ": " << name << " has "
+                               << got.size() << " bytes, not " << want.size();
+    }
+  }
+}
+
 // Permissions do not stop root: as root the program then runs as nobody,
 // from a copy of the executable in the test directory, so that it runs
 // wherever the build lies (a checkout in a private folder included).

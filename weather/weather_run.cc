@@ -32,7 +32,8 @@ void RunStation(std::ostream& err) {
   InputFile tmn = InputFile::Open(kTmnUnit, StationFileName(station, ".TMN"));
   InputFile ext = InputFile::Open(kExtUnit, StationFileName(station, ".EXT"));
   // An output that is an input under another name (a link, a second name)
-  // would destroy it when emptied: each is refused as soon as it is open,
+  // would destroy it when emptied, and two outputs that are one file would
+  // be written over each other: each is refused as soon as it is open,
   // while every file is as it was.
   const std::initializer_list<const InputFile*> inputs = {
       &run_control, &pcp, &wtd, &tmx, &tmn, &ext};
@@ -40,8 +41,10 @@ void RunStation(std::ostream& err) {
   dly.RefuseInputs(inputs);
   OutputFile out = OutputFile::Open(kOutUnit, StationFileName(station, ".OUT"));
   out.RefuseInputs(inputs);
+  out.RefuseOutputs({&dly});
   OutputFile wp1 = OutputFile::Open(kWp1Unit, StationFileName(station, ".WP1"));
   wp1.RefuseInputs(inputs);
+  wp1.RefuseOutputs({&dly, &out});
 
   SeedArray seeds = kInitialSeeds;
 
