@@ -7,6 +7,7 @@
 #include <csignal>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -112,6 +113,10 @@ void MIRVANOX(std::ostream& err) {
   } catch (Failure& failure) {
     failure.AddRoutine("MIRVANOX");
     throw;
+  } catch (const std::bad_alloc&) {
+    // The run's tables and input bytes are freed by now, which leaves room
+    // for the report.
+    throw Failure::OutOfMemory("MIRVANOX");
   }
 }
 
@@ -122,6 +127,11 @@ int RunMirvanolt(std::ostream& err) {
   } catch (const Failure& failure) {
     failure.Print(err);
     return failure.ExitStatus();
+  } catch (const std::bad_alloc&) {
+    // Not even the report could be had: its fixed text needs no memory.
+    err << "Error (" << kOutOfMemory << "): out of memory\nMIRVANOX\n";
+    err.flush();
+    return kOutOfMemory;
   }
   return 0;
 }
