@@ -77,6 +77,12 @@ Failure Failure::File(int number, std::string_view text, int unit,
   return Failure(number, std::move(full));
 }
 
+Failure Failure::OutOfMemory(std::string_view routine) {
+  Failure failure(kOutOfMemory, "out of memory");
+  failure.AddRoutine(routine);
+  return failure;
+}
+
 std::string Failure::Line() const {
   return "Error (" + std::to_string(number_) + "): " + VisibleText(text_);
 }

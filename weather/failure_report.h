@@ -23,6 +23,9 @@ constexpr int kNoValue = 65;
 constexpr int kFloatOverflow = 72;      // a stored result beyond the float range
 constexpr int kRainNotReached = 99;     // rain regeneration cannot pass 0.01
 constexpr int kTooManyRecords = 161;    // more than 150 records
+// Memory cannot be had: an input too large to hold, or a run that ran out
+// of memory anywhere (a std::bad_alloc).
+constexpr int kOutOfMemory = 41;
 
 // `text` as a report shows it, so that no byte from a file or a file name
 // drives the terminal that reads the report (now or from a log later): each
@@ -48,6 +51,11 @@ class Failure {
   //     -> "Error (24): end of file during read, unit 16, file /d/ST.EXT"
   static Failure File(int number, std::string_view text, int unit,
                       std::string_view path);
+  // The failure of a run that ran out of memory, its trace starting at
+  // `routine`:
+  //   OutOfMemory("BSIM").Line() -> "Error (41): out of memory"
+  // Throws std::bad_alloc when even the report cannot be had.
+  static Failure OutOfMemory(std::string_view routine);
 
   // Appends a routine to the trace (call it innermost first).
   void AddRoutine(std::string_view routine) { trace_.emplace_back(routine); }

@@ -1,6 +1,7 @@
 // The simulation driver with the month-end adjustment.
 #include "simulation.h"
 
+#include <new>
 #include <string>
 
 #include "failure_report.h"
@@ -277,6 +278,8 @@ void BSIM(const LabelTable& labels, const GeneratorParams& params,
   } catch (Failure& failure) {
     failure.AddRoutine("BSIM");
     throw;
+  } catch (const std::bad_alloc&) {
+    throw Failure::OutOfMemory("BSIM");
   }
 }
 

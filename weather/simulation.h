@@ -37,8 +37,8 @@ struct StationOutputs {
 // Throws Failure (99) when a month's rain regeneration can never pass 0.01
 // (a rain per wet day too small for the month's length to reach it, or a
 // chain that can no longer turn wet) or has not passed it within
-// kMaxRegenerationPasses, and whatever a write throws; the trace then names
-// BSIM.
+// kMaxRegenerationPasses, Failure (kOutOfMemory) when memory runs out, and
+// whatever a write throws; the trace then names BSIM.
 // REQUIRES: 1 <= record_years <= 150; params computed from at least one
 // valid year in every month.
 void BSIM(const LabelTable& labels, const GeneratorParams& params,

@@ -2,6 +2,7 @@
 #include "simulation.h"
 
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,9 +17,12 @@ namespace {
 class RecordList : public RecordWriter {
  public:
   void WriteRecord(std::string_view record) override {
+    if (records.size() + 1 == out_of_memory_at) throw std::bad_alloc();
     records.emplace_back(record);
   }
   std::vector<std::string> records;
+  // The record (counted from 1) whose write runs out of memory; 0: none.
+  size_t out_of_memory_at = 0;
 };
 
 struct Year {
@@ -197,6 +201,39 @@ TEST(BsimTest, RainRegenerationEndsOnlyWhenHopeless) {
       EXPECT_EQ(kInitialSeeds[0], seeds[0]) << c.name;
       EXPECT_EQ(0u, year.dly.records.size()) << c.name;
     }
+  }
+}
+
+// Memory that runs out anywhere in the simulation (a day record, the
+// comparison lines, the closing tables) ends it with report 41 naming BSIM,
+// as any other failure there: the records written before it stay.
+TEST(BsimTest, RunningOutOfMemoryIsAFailureReport) {
+  struct Case {
+    const char* name;
+    RecordList Year::*writer;
+    size_t at;
+    size_t dly_records;  // written before
+  };
+  const Case kCases[] = {
+      {"first day", &Year::dly, 1, 0},
+      {"a day in February", &Year::dly, 40, 39},
+      {"comparison header", &Year::out, 1, 0},
+      {"closing table", &Year::wp1, 1, 365},
+  };
+  const GeneratorParams params = Params(20, 10, 3);
+  for (const Case& c : kCases) {
+    Year year;
+    (year.*c.writer).out_of_memory_at = c.at;
+    SeedArray seeds = kInitialSeeds;
+    try {
+      RunBsim(params, *JanuaryRainOnly(), &seeds, &year);
+      ADD_FAILURE() << c.name << ": no failure";
+    } catch (const Failure& failure) {
+      EXPECT_EQ("Error (41): out of memory", failure.Line()) << c.name;
+      EXPECT_EQ(std::vector<std::string>{"BSIM"}, failure.trace()) << c.name;
+      EXPECT_EQ(41, failure.ExitStatus()) << c.name;
+    }
+    EXPECT_EQ(c.dly_records, year.dly.records.size()) << c.name;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -76,9 +77,14 @@ int OpenOrCreate(const std::string& name) {
   return fd;
 }
 
+// What ReadToEnd returns for a file of more than kMaxInputBytes (no errno
+// value is negative).
+constexpr int kBeyondInputLimit = -1;
+
 // Reads the open file `fd` to its end into `bytes`, calling `after_block`
-// (when given) after each block. Returns 0, or the errno value of the
-// failure (a directory in place of the file gives EISDIR).
+// (when given) after each block. Returns 0, kBeyondInputLimit, or the errno
+// value of the failure (a directory in place of the file gives EISDIR, bytes
+// that cannot be held ENOMEM).
 int ReadToEnd(int fd, std::string* bytes,
               const std::function<void()>& after_block) {
   char buffer[1 << 16];
@@ -87,7 +93,14 @@ int ReadToEnd(int fd, std::string* bytes,
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return errno;
     if (got == 0) return 0;
-    bytes->append(buffer, static_cast<size_t>(got));
+    if (static_cast<size_t>(got) > kMaxInputBytes - bytes->size()) {
+      return kBeyondInputLimit;
+    }
+    try {
+      bytes->append(buffer, static_cast<size_t>(got));
+    } catch (const std::bad_alloc&) {
+      return ENOMEM;
+    }
     if (after_block) after_block();
   }
 }
@@ -176,6 +189,17 @@ InputFile InputFile::Open(int unit, std::string_view name) {
 
 InputFile InputFile::Read(int unit, std::string path, int fd,
                           const std::function<void()>& after_block) {
+  try {
+    return ReadWhole(unit, path, fd, after_block);
+  } catch (const std::bad_alloc&) {
+    // The bytes read so far are freed by now, which leaves room for the
+    // report.
+    throw Failure::File(kOutOfMemory, "out of memory", unit, path);
+  }
+}
+
+InputFile InputFile::ReadWhole(int unit, const std::string& path, int fd,
+                               const std::function<void()>& after_block) {
   struct stat before = {};
   struct stat after = {};
   std::string bytes;
@@ -184,6 +208,13 @@ InputFile InputFile::Read(int unit, std::string path, int fd,
   const bool regular = S_ISREG(before.st_mode);
   if (error == 0 && regular && ::fstat(fd, &after) != 0) error = errno;
   ::close(fd);
+  if (error == ENOMEM) throw std::bad_alloc();
+  if (error == kBeyondInputLimit) {
+    throw Failure::File(kOutOfMemory,
+                        "out of memory (more than " +
+                            std::to_string(kMaxInputBytes) + " bytes)",
+                        unit, path);
+  }
   if (error != 0) {
     throw Failure::File(kOpenFailure, OpenFailureText(error), unit, path);
   }
@@ -192,7 +223,7 @@ InputFile InputFile::Read(int unit, std::string path, int fd,
                         "error during read (file changed while it was read)",
                         unit, path);
   }
-  InputFile file(unit, std::move(path), std::move(bytes));
+  InputFile file(unit, path, std::move(bytes));
   if (regular) {
     file.id_ = FileId{static_cast<uint64_t>(before.st_dev),
                       static_cast<uint64_t>(before.st_ino)};
@@ -284,19 +315,39 @@ void OutputFile::FailWrite() const {
   throw Failure::File(kWriteFailure, "error during write", unit_, path_);
 }
 
+std::optional<FileId> OutputFile::RegularFileId() const {
+  struct stat info;
+  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return FileId{static_cast<uint64_t>(info.st_dev),
+                static_cast<uint64_t>(info.st_ino)};
+}
+
+void OutputFile::RefuseAs(std::string_view what, int unit,
+                          const std::string& path) const {
+  throw Failure::File(kOpenFailure,
+                      "open failure (the " + std::string(what) +
+                          " file of unit " + std::to_string(unit) + ", file " +
+                          path + ")",
+                      unit_, path_);
+}
+
 void OutputFile::RefuseInputs(
     std::initializer_list<const InputFile*> inputs) const {
-  struct stat info;
-  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return;
-  const FileId id{static_cast<uint64_t>(info.st_dev),
-                  static_cast<uint64_t>(info.st_ino)};
+  const std::optional<FileId> id = RegularFileId();
+  if (!id) return;
   for (const InputFile* input : inputs) {
-    if (input->id() != id) continue;
-    throw Failure::File(kOpenFailure,
-                        "open failure (the input file of unit " +
-                            std::to_string(input->unit()) + ", file " +
-                            input->path() + ")",
-                        unit_, path_);
+    if (input->id() == id) RefuseAs("input", input->unit(), input->path());
+  }
+}
+
+void OutputFile::RefuseOutputs(
+    std::initializer_list<const OutputFile*> outputs) const {
+  const std::optional<FileId> id = RegularFileId();
+  if (!id) return;
+  for (const OutputFile* output : outputs) {
+    if (output->RegularFileId() == id) {
+      RefuseAs("output", output->unit_, output->path_);
+    }
   }
 }
 

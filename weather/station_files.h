@@ -2,6 +2,7 @@
 #ifndef WEATHER_STATION_FILES_H_
 #define WEATHER_STATION_FILES_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -63,6 +64,11 @@ struct FileId {
   bool operator==(const FileId&) const = default;
 };
 
+// The most bytes an input may hold. A station file of 150 record years is
+// some ten kilobytes; the limit only stops an endless input (a device such
+// as /dev/zero, a pipe that is fed forever) before it takes all memory.
+constexpr size_t kMaxInputBytes = size_t{1} << 28;  // 268435456 (256 MiB)
+
 // An input file of a run. Opening creates a missing file empty and then
 // takes its whole content.
 class InputFile {
@@ -78,9 +84,13 @@ class InputFile {
   // Other files are not checked (the times of a pipe move as it is fed).
   // `after_block`, when given, is called after each block read (tests
   // change the file there). Throws Failure (kOpenFailure) when the file
-  // cannot be read.
+  // cannot be read, Failure (kOutOfMemory) when it holds more than
+  // kMaxInputBytes or its bytes cannot be held:
   //   "Error (39): error during read (file changed while it was read),
   //    unit 12, file /d/ST.PCP"
+  //   "Error (41): out of memory (more than 268435456 bytes), unit 12,
+  //    file /d/ST.PCP"
+  //   "Error (41): out of memory, unit 14, file /d/ST.TMX"
   static InputFile Read(int unit, std::string path, int fd,
                         const std::function<void()>& after_block = {});
   // A file given by its bytes; `path` only names it in failure reports.
@@ -105,6 +115,11 @@ class InputFile {
   const std::optional<FileId>& id() const { return id_; }
 
  private:
+  // Read without the handling of running out of memory: throws
+  // std::bad_alloc.
+  static InputFile ReadWhole(int unit, const std::string& path, int fd,
+                             const std::function<void()>& after_block);
+
   int unit_;
   std::string path_;
   FreeFormatReader reader_;
@@ -150,6 +165,13 @@ class OutputFile : public RecordWriter {
   //   "Error (30): open failure (the input file of unit 12, file
   //    /d/ST.PCP), unit 21, file /d/ST.DLY"
   void RefuseInputs(std::initializer_list<const InputFile*> inputs) const;
+  // Throws Failure (kOpenFailure) when this file, a regular one, is one of
+  // the `outputs` opened before it under another name (a link, a second
+  // name of it): the records of both would be written over each other.
+  // Call it before Begin.
+  //   "Error (30): open failure (the output file of unit 21, file
+  //    /d/ST.DLY), unit 22, file /d/ST.OUT"
+  void RefuseOutputs(std::initializer_list<const OutputFile*> outputs) const;
 
   // Replaces the old content now: empties the file (a regular one; a device
   // such as /dev/null has nothing to cut), so that it holds only records of
@@ -169,6 +191,12 @@ class OutputFile : public RecordWriter {
   // Writes the whole buffer; returns 0 or the errno value of the failure.
   int WriteBuffer();
   [[noreturn]] void FailWrite() const;
+  // The file open for writing, when it is a regular file.
+  std::optional<FileId> RegularFileId() const;
+  // Throws the open failure of this file being `what` (of unit `unit`, file
+  // `path`) under another name.
+  [[noreturn]] void RefuseAs(std::string_view what, int unit,
+                             const std::string& path) const;
 
   int unit_;
   int fd_;

@@ -1,7 +1,7 @@
 // Faults met by the real executable: full disk, a file-size limit,
 // unreadable inputs, a directory in place of a file, the limit of 150 record
-// years, overflow, control bytes in the station name, closed or unwritable
-// standard streams.
+// years, inputs too large to hold, overflow, control bytes in the station
+// name, closed or unwritable standard streams.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -172,6 +172,64 @@ TEST_F(WeatherFaultTest, OutputThatIsAnInputIsRefused) {
     for (const char* name : {"ST.DLY", "ST.OUT", "ST.WP1"}) {
       if (SameNameIgnoringCase(name, c.output)) continue;
       EXPECT_EQ(kOldDays, ReadFile(dir_ / name)) << c.output << ": " << name;
+    }
+  }
+}
+
+// Two outputs that are one file (a link from one to the other, in either
+// direction) would be written over each other: report 30 naming both, the
+// later one opened as the refused one, before any file changed. A symbolic
+// link to a missing output is refused as well: opening the first one
+// creates the file the other names.
+TEST_F(WeatherFaultTest, TwoOutputsThatAreOneFileAreRefused) {
+  struct Case {
+    const char* link;  // made a link to `target`
+    bool symbolic;
+    const char* target;
+    bool target_missing;
+    const char* refused;  // opened later of the two
+    int refused_unit;
+    const char* first;
+    int first_unit;
+  };
+  const Case kCases[] = {
+      {"ST.OUT", false, "ST.DLY", false, "ST.OUT", 22, "ST.DLY", 21},
+      {"ST.OUT", true, "ST.DLY", false, "ST.OUT", 22, "ST.DLY", 21},
+      {"ST.WP1", false, "ST.DLY", false, "ST.WP1", 23, "ST.DLY", 21},
+      {"ST.DLY", true, "ST.WP1", false, "ST.WP1", 23, "ST.DLY", 21},
+      {"ST.WP1", false, "ST.OUT", false, "ST.WP1", 23, "ST.OUT", 22},
+      {"ST.OUT", true, "ST.WP1", true, "ST.WP1", 23, "ST.OUT", 22},
+  };
+  const char* kOutputs[] = {"ST.DLY", "ST.OUT", "ST.WP1"};
+  for (const Case& c : kCases) {
+    const std::string label = std::string(c.link) + " -> " + c.target;
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    WriteStation();
+    for (const char* name : kOutputs) {
+      if (name != std::string(c.link)) WriteFile(dir_ / name, kOldDays);
+    }
+    if (c.target_missing) fs::remove(dir_ / c.target);
+    if (c.symbolic) {
+      fs::create_symlink(c.target, dir_ / c.link);
+    } else {
+      fs::create_hard_link(dir_ / c.target, dir_ / c.link);
+    }
+    EXPECT_EQ(30, Run()) << label;
+    EXPECT_EQ("Error (30): open failure (the output file of unit " +
+                  std::to_string(c.first_unit) + ", file " + Abs(c.first) +
+                  "), unit " + std::to_string(c.refused_unit) + ", file " +
+                  Abs(c.refused) + "\nMIRVANOX\n",
+              err_)
+        << label;
+    EXPECT_EQ(c.symbolic, fs::is_symlink(dir_ / c.link)) << label;
+    for (const char* name : kOutputs) {
+      const bool created = c.target_missing && (name == std::string(c.link) ||
+                                                name == std::string(c.target));
+      const std::string want = created ? "" : kOldDays;
+      const std::string got = ReadFile(dir_ / name);
+      EXPECT_TRUE(got == want) << label << ": " << name << " has "
+                               << got.size() << " bytes, not " << want.size();
     }
   }
 }
@@ -374,6 +432,71 @@ TEST_F(WeatherFaultTest, FileSizeLimitIsAWriteFailure) {
                 "\nBSIM\nMIRVANOX\n",
             ReadFile(err_path_));
   EXPECT_EQ(16384u, fs::file_size(dir_ / "ST.DLY"));
+}
+
+// An input too large to hold ends the run with report 41 naming it, before
+// any output is opened, instead of an abort: under a memory limit
+// (`ulimit -v 200000`) an endless device or a 150 MB file runs out of
+// memory; without one, an endless input stops at kMaxInputBytes instead of
+// taking all memory. The address-space limits cannot be set under
+// AddressSanitizer, whose shadow memory needs more.
+TEST_F(WeatherFaultTest, InputTooLargeToHold) {
+  struct Case {
+    const char* name;
+    const char* file;
+    bool endless;  // a link to /dev/zero; else a sparse file of 150 MB
+    rlim_t address_space;  // 0: none set
+    std::string report;  // '@' stands for the directory
+  };
+  constexpr rlim_t kUlimit = rlim_t{200000} * 1024;  // ulimit -v 200000
+  // Only there so that a run that does not stop at kMaxInputBytes fails
+  // instead of taking the machine's memory.
+  constexpr rlim_t kGuard = rlim_t{1} << 30;
+  const Case kCases[] = {
+      {".PCP a link to /dev/zero, memory limit", "ST.PCP", true, kUlimit,
+       "Error (41): out of memory, unit 12, file @ST.PCP\nMIRVANOX\n"},
+      {"a 150 MB .TMX, memory limit", "ST.TMX", false, kUlimit,
+       "Error (41): out of memory, unit 14, file @ST.TMX\nMIRVANOX\n"},
+      {".PCP a link to /dev/zero, no memory limit", "ST.PCP", true, kGuard,
+       "Error (41): out of memory (more than 268435456 bytes), unit 12, file "
+       "@ST.PCP\nMIRVANOX\n"},
+  };
+  const char* kOutputs[] = {"ST.DLY", "ST.OUT", "ST.WP1"};
+  for (const Case& c : kCases) {
+    rlim_t address_space = c.address_space;
+#if defined(__SANITIZE_ADDRESS__)
+    if (address_space == kUlimit) continue;
+    address_space = 0;
+#endif
+    if (c.endless && !fs::exists("/dev/zero")) continue;
+    WriteStation();
+    for (const char* name : kOutputs) WriteFile(dir_ / name, kOldDays);
+    fs::remove(dir_ / c.file);
+    if (c.endless) {
+      fs::create_symlink("/dev/zero", dir_ / c.file);
+    } else {
+      WriteFile(dir_ / c.file, "");
+      fs::resize_file(dir_ / c.file, 150'000'000);
+    }
+    const std::string err_path = err_path_;
+    const int status = RunWithStreams([&err_path, address_space] {
+      if (address_space != 0) {
+        const rlimit limit = {address_space, address_space};
+        ::setrlimit(RLIMIT_AS, &limit);
+      }
+      const int fd =
+          ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      if (fd >= 0) ::dup2(fd, 2);
+    });
+    EXPECT_EQ(41, status) << c.name;
+    std::string want = c.report;
+    want.replace(want.find('@'), 1, dir_.string() + "/");
+    EXPECT_EQ(want, ReadFile(err_path_)) << c.name;
+    for (const char* name : kOutputs) {
+      EXPECT_EQ(kOldDays, ReadFile(dir_ / name)) << c.name << ": " << name;
+    }
+    fs::remove(dir_ / c.file);
+  }
 }
 
 // A NUL byte would cut the file name short and reach another file; such a

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -32,7 +33,8 @@ void RunStation(std::ostream& err) {
   InputFile tmn = InputFile::Open(kTmnUnit, StationFileName(station, ".TMN"));
   InputFile ext = InputFile::Open(kExtUnit, StationFileName(station, ".EXT"));
   // An output that is an input under another name (a link, a second name)
-  // would destroy it when emptied: each is refused as soon as it is open,
+  // would destroy it when emptied, and two outputs that are one file would
+  // be written over each other: each is refused as soon as it is open,
   // while every file is as it was.
   const std::initializer_list<const InputFile*> inputs = {
       &run_control, &pcp, &wtd, &tmx, &tmn, &ext};
@@ -40,8 +42,10 @@ void RunStation(std::ostream& err) {
   dly.RefuseInputs(inputs);
   OutputFile out = OutputFile::Open(kOutUnit, StationFileName(station, ".OUT"));
   out.RefuseInputs(inputs);
+  out.RefuseOutputs({&dly});
   OutputFile wp1 = OutputFile::Open(kWp1Unit, StationFileName(station, ".WP1"));
   wp1.RefuseInputs(inputs);
+  wp1.RefuseOutputs({&dly, &out});
 
   SeedArray seeds = kInitialSeeds;
 
@@ -109,6 +113,10 @@ void MIRVANOX(std::ostream& err) {
   } catch (Failure& failure) {
     failure.AddRoutine("MIRVANOX");
     throw;
+  } catch (const std::bad_alloc&) {
+    // The run's tables and input bytes are freed by now, which leaves room
+    // for the report.
+    throw Failure::OutOfMemory("MIRVANOX");
   }
 }
 
@@ -119,6 +127,11 @@ int RunMirvanolt(std::ostream& err) {
   } catch (const Failure& failure) {
     failure.Print(err);
     return failure.ExitStatus();
+  } catch (const std::bad_alloc&) {
+    // Not even the report could be had: its fixed text needs no memory.
+    err << "Error (" << kOutOfMemory << "): out of memory\nMIRVANOX\n";
+    err.flush();
+    return kOutOfMemory;
   }
   return 0;
 }

@@ -20,6 +20,9 @@ namespace weather {
 //       parentheses)
 //   38  error during write
 //   39  error during read: an input that changed while it was read
+//   41  out of memory: an input too large to hold (more than kMaxInputBytes
+//       bytes, or more than the memory the process may have), or memory
+//       that ran out anywhere else in the run
 //   64  input conversion error
 //   65  no record year with both temperatures of a month (.TMX named), no
 //       record in .WTD or .PCP; a computed value that is not a number
