@@ -105,7 +105,7 @@ int RunPickPeakRows(const std::string& joined_args, std::ostream& out, std::ostr
       if (!ExistenceTest(SourceField(k, tail))) all_exist = false;
     }
     if (!all_exist) {
-      WriteConsoleLine(out, InputName(tail) + " not exists in all 12 directories");
+      WriteConsoleLine(out, ShownText(InputName(tail)) + " not exists in all 12 directories");
       return kExitMisuse;
     }
     if (NameLength(tail) == 0) {
@@ -115,7 +115,8 @@ int RunPickPeakRows(const std::string& joined_args, std::ostream& out, std::ostr
     const std::string max_name = MarkedName(tail, kMarker);
     const size_t written = MakeMaxFile(tail, max_name);
     WriteConsoleLine(out, "selection of maximum records done!");
-    WriteCountLine(out, static_cast<int64_t>(written), 8, " records written in " + max_name);
+    WriteCountLine(out, static_cast<int64_t>(written), 8,
+                   " records written in " + ShownText(max_name));
     FinishConsoleOutput(out);
     return 0;
   });

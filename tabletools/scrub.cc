@@ -110,7 +110,7 @@ int RunScrubCells(const std::string& joined_args, std::ostream& out, std::ostrea
     }
     const std::string input_name = InputName(tail);
     if (!exists) {
-      WriteConsoleLine(out, input_name + " not exists");
+      WriteConsoleLine(out, ShownText(input_name) + " not exists");
       return kExitMisuse;
     }
     const ScrubCounts counts = CleanTable(input_name, MarkedName(tail, kMarker));

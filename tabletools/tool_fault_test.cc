@@ -302,6 +302,57 @@ TEST(ToolFaultTest, ReportsShowNoControlBytes) {
   }
 }
 
+// Names typed on the command line with terminal controls, echoed in the
+// console lines on standard output (the missing-file line, the closing line
+// that names the maximum file): every control shows as "?", as in a report;
+// other names, well-formed UTF-8 included, stay byte for byte. The files
+// themselves keep the names as typed.
+TEST(ToolFaultTest, ConsoleLinesShowNoControlBytes) {
+  const std::string kPeakDone = " selection of maximum records done!\n       1 records written in ";
+  struct Case {
+    const char* label;
+    const std::string* exe;
+    std::string name;
+    bool present;  // the input written under that name (for pick_peak_rows in 1/ to 12/)
+    int status;
+    std::string out;
+    std::string output;  // the output file's name, when one is written
+  };
+  const Case kCases[] = {
+      // Retitles the terminal and rings its bell.
+      {"scrub_cells, ESC and BEL", &kScrub, "x\x1b]0;OWNED\x07.dat", false, 255,
+       " x?]0;OWNED?.dat not exists\n", ""},
+      // A C1 control sequence introducer in UTF-8, and one alone.
+      {"scrub_cells, C1 controls", &kScrub, "a\xc2\x9b" "2J\x9b.dat", false, 255,
+       " a?2J?.dat not exists\n", ""},
+      {"scrub_cells, UTF-8 name", &kScrub, "caf\xc3\xa9 \xe2\x82\xac.dat", false, 255,
+       " caf\xc3\xa9 \xe2\x82\xac.dat not exists\n", ""},
+      {"pick_peak_rows, ESC and BEL", &kPeak, "x\x1b]0;OWNED\x07.dat", false, 255,
+       " x?]0;OWNED?.dat not exists in all 12 directories\n", ""},
+      // Makes the rest of the line blink.
+      {"pick_peak_rows, ESC in the maximum file's name", &kPeak, "p\x1b[5m.dat", true, 0,
+       kPeakDone + "p?[5mmax.dat\n", "p\x1b[5mmax.dat"},
+      {"pick_peak_rows, C1 control in the maximum file's name", &kPeak, "p\xc2\x9b.dat", true, 0,
+       kPeakDone + "p?max.dat\n", "p\xc2\x9bmax.dat"},
+      {"pick_peak_rows, UTF-8 name", &kPeak, "caf\xc3\xa9.dat", true, 0,
+       kPeakDone + "caf\xc3\xa9max.dat\n", "caf\xc3\xa9max.dat"},
+  };
+  for (const Case& c : kCases) {
+    ScratchDir dir;
+    WriteInputs(dir);
+    if (c.present) {
+      for (int k = 1; k <= 12; ++k) dir.Write(std::to_string(k) + "/" + c.name, "1\n");
+    }
+    const ToolResult r = RunTool(*c.exe, {c.name}, dir.path());
+    EXPECT_EQ(c.status, r.status) << c.label;
+    EXPECT_EQ(c.out, r.out) << c.label;
+    EXPECT_EQ("", r.err) << c.label;
+    if (!c.output.empty()) {
+      EXPECT_EQ(746u, dir.Read(c.output).size()) << c.label;
+    }
+  }
+}
+
 // No row limit: a base table of 100001 rows is selected and written whole,
 // the row past the old limit included.
 TEST(ToolFaultTest, BaseTableBeyondOldRowLimit) {
