@@ -371,7 +371,8 @@ void OutputFile::ReserveInPlace(bool readable) {
     err = 0;
     std::memset(buffer_.get(), 0, size_);
     for (int64_t at = old_size_; at < length_ && err == 0;) {
-      const size_t n = static_cast<size_t>(std::min<int64_t>(length_ - at, static_cast<int64_t>(size_)));
+      const size_t n =
+          static_cast<size_t>(std::min(length_ - at, static_cast<int64_t>(size_)));
       if (TransferAllAt(fd_, buffer_.get(), n, static_cast<off_t>(at), true)) {
         at += static_cast<int64_t>(n);
       } else {
