@@ -1,6 +1,8 @@
 // The failure report that ends a table tool's run.
 #include "failure_report.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -100,29 +102,58 @@ size_t ShownColumn(std::string_view bytes, size_t offset) {
 }
 
 void PrintFailureReport(const FailureReport& report, std::ostream& err) {
-  err << SeverityWord(report.level) << " (" << report.level << "): " << ShownText(report.message)
-      << '\n';
-  for (const std::string& line : report.details) err << ShownText(line) << '\n';
-  err << "Trace:\n";
-  for (const std::string& routine : report.trace) err << "  " << routine << '\n';
+  // Made whole before it is written: memory running out on the way prints
+  // no part of it.
+  std::string text = std::string(SeverityWord(report.level)) + " (" +
+                     std::to_string(report.level) + "): " + ShownText(report.message) + '\n';
+  for (const std::string& line : report.details) text += ShownText(line) + '\n';
+  text += "Trace:\n";
+  for (const std::string& routine : report.trace) text += "  " + routine + '\n';
+  err << text;
   err.flush();
 }
 
-int RunMainRoutine(const char* memory_message, std::ostream& out,
-                   std::ostream& err, const std::function<int()>& body) {
-  FailureReport report;
-  try {
-    return body();
-  } catch (FailureReport& thrown) {
-    report = std::move(thrown);
-  } catch (const std::bad_alloc&) {
-    report.level = kLevelFatal;
-    report.message = memory_message;
-  }
+int EndOutOfMemory(const char* memory_message, std::ostream& out, std::ostream& err) {
   out.flush();
-  report.trace.push_back("MAIN__");
-  PrintFailureReport(report, err);
-  return report.level;
+  err << SeverityWord(kLevelFatal) << " (" << kLevelFatal << "): " << memory_message
+      << "\nTrace:\n  MAIN__\n";
+  err.flush();
+  return kLevelFatal;
+}
+
+int EndOnFailure(FailureReport* report, const char* memory_message, std::ostream& out,
+                 std::ostream& err) {
+  try {
+    out.flush();
+    report->trace.push_back("MAIN__");
+    PrintFailureReport(*report, err);
+    return report->level;
+  } catch (const std::bad_alloc&) {
+    return EndOutOfMemory(memory_message, out, err);
+  }
+}
+
+namespace {
+
+// Room for a bad_alloc in flight and the report's few short strings, with
+// much to spare.
+constexpr size_t kSetAsideBytes = size_t{64} << 10;
+std::atomic<void*> g_set_aside{nullptr};
+
+void GiveBackMemorySetAside() {
+  std::set_new_handler(nullptr);  // later failures throw at once
+  std::free(g_set_aside.exchange(nullptr));
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+bool SetMemoryAsideForReport() {
+  void* block = std::malloc(kSetAsideBytes);
+  if (block == nullptr) return false;
+  std::free(g_set_aside.exchange(block));
+  std::set_new_handler(GiveBackMemorySetAside);
+  return true;
 }
 
 }  // namespace tabletools

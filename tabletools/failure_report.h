@@ -2,7 +2,7 @@
 #ifndef TABLETOOLS_FAILURE_REPORT_H_
 #define TABLETOOLS_FAILURE_REPORT_H_
 
-#include <functional>
+#include <new>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -65,12 +65,41 @@ size_t ShownColumn(std::string_view bytes, size_t offset);
 //     MAIN__
 void PrintFailureReport(const FailureReport& report, std::ostream& err);
 
+// Ends a run whose memory ran out: flushes `out`, prints the fatal report
+//   Fatal (16): <memory_message>
+//   Trace:
+//     MAIN__
+// without taking memory, and returns its level.
+int EndOutOfMemory(const char* memory_message, std::ostream& out, std::ostream& err);
+
+// Ends a run on `report`: flushes `out`, prints the report with the main
+// routine added to its trace, and returns its level; memory running out
+// while the report is made ends as EndOutOfMemory does.
+int EndOnFailure(FailureReport* report, const char* memory_message, std::ostream& out,
+                 std::ostream& err);
+
 // Runs a tool's main routine `body`, which returns the exit status. A
-// failure report it throws, or memory running out (reported as fatal with
-// `memory_message`), is printed after `out` is flushed, with the main routine
-// added to the trace, and its level returned.
-int RunMainRoutine(const char* memory_message, std::ostream& out,
-                   std::ostream& err, const std::function<int()>& body);
+// failure report it throws ends the run as EndOnFailure does, memory running
+// out as EndOutOfMemory does. Nothing here takes memory before `body` runs.
+template <typename Body>
+int RunMainRoutine(const char* memory_message, std::ostream& out, std::ostream& err,
+                   Body&& body) {
+  try {
+    return body();
+  } catch (FailureReport& report) {
+    return EndOnFailure(&report, memory_message, out, err);
+  } catch (const std::bad_alloc&) {
+    return EndOutOfMemory(memory_message, out, err);
+  }
+}
+
+// Sets a block of memory aside for the end of a run whose memory runs out:
+// the first allocation that finds no memory gives the block back and fails,
+// so that the exception that carries the failure, and the report, find
+// room also where the C++ runtime could not set up its own room for
+// exceptions (a memory limit met as the program starts). False when not even
+// the block can be had. Called once, as the run starts.
+bool SetMemoryAsideForReport();
 
 }  // namespace tabletools
 

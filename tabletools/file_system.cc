@@ -3,6 +3,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,7 +80,33 @@ std::string FollowLinks(std::string path) {
   return path;
 }
 
+BlockReserver g_block_reserver = nullptr;
+
+int ReserveBlocks(int fd, off_t length) {
+  if (g_block_reserver != nullptr) return g_block_reserver(fd, length);
+  return fallocate(fd, 0, 0, length);
+}
+
+// Reads or writes (`write`) all `size` bytes at `offset`; false on an error
+// or an end of file met early (errno EIO).
+bool TransferAllAt(int fd, char* bytes, size_t size, off_t offset, bool write) {
+  while (size > 0) {
+    const ssize_t n = write ? pwrite(fd, bytes, size, offset) : pread(fd, bytes, size, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    bytes += n;
+    size -= static_cast<size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
 }  // namespace
+
+void SetBlockReserver(BlockReserver reserve) { g_block_reserver = reserve; }
 
 std::string HostPath(std::string_view name) {
   std::string path(name);
@@ -218,21 +246,40 @@ OutputFile::OutputFile(const std::string& host_path, int unit, size_t buffer_byt
       length_(length),
       target_(FollowLinks(host_path)) {
   buffer_ = std::make_unique_for_overwrite<char[]>(size_);  // before any file is touched
-  struct stat old;
-  errno = 0;
-  existed_ = stat(target_.c_str(), &old) == 0;
-  if (existed_ && S_ISDIR(old.st_mode)) {
-    throw FileFailure(kLevelSerious, "File cannot be created", "OPEN", unit, path_,
-                      "CreateOutputFile", EISDIR);
+  HoldEndingSignals();
+  try {
+    struct stat old;
+    errno = 0;
+    existed_ = stat(target_.c_str(), &old) == 0;
+    if (existed_ && S_ISDIR(old.st_mode)) {
+      throw FileFailure(kLevelSerious, "File cannot be created", "OPEN", unit, path_,
+                        "CreateOutputFile", EISDIR);
+    }
+    // A file the user may not write is not replaced behind his back: in
+    // place it fails to open, as a streamed output would.
+    const bool replaceable =
+        existed_ ? S_ISREG(old.st_mode) && old.st_nlink == 1 &&
+                       faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) == 0
+                 : errno == ENOENT;
+    if (replaceable && OpenNewFileBeside(existed_ ? &old : nullptr)) return;
+    OpenInPlace();
+  } catch (...) {
+    ReleaseEndingSignals();
+    throw;
   }
-  // A file the user may not write is not replaced behind his back: in place
-  // it fails to open, as a streamed output would.
-  const bool replaceable =
-      existed_ ? S_ISREG(old.st_mode) && old.st_nlink == 1 &&
-                     faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) == 0
-               : errno == ENOENT;
-  if (replaceable && OpenNewFileBeside(existed_ ? &old : nullptr)) return;
-  OpenInPlace();
+}
+
+void OutputFile::HoldEndingSignals() {
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&ending, signal_number);
+  holding_signals_ = pthread_sigmask(SIG_BLOCK, &ending, &signals_before_) == 0;
+}
+
+void OutputFile::ReleaseEndingSignals() {
+  if (!holding_signals_) return;
+  holding_signals_ = false;
+  pthread_sigmask(SIG_SETMASK, &signals_before_, nullptr);  // a signal held ends the run here
 }
 
 bool OutputFile::OpenNewFileBeside(const struct stat* old) {
@@ -264,7 +311,14 @@ bool OutputFile::OpenNewFileBeside(const struct stat* old) {
 
 void OutputFile::OpenInPlace() {
   written_ = 0;
-  fd_ = open(target_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  bool readable = true;
+  fd_ = open(target_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ < 0 && errno == EACCES) {
+    // A file that may be written but not read: rewritten without a copy of
+    // its old bytes.
+    readable = false;
+    fd_ = open(target_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  }
   if (fd_ < 0) {
     throw FileFailure(kLevelSerious, "File cannot be created", "OPEN", unit_, path_,
                       "CreateOutputFile", errno);
@@ -273,29 +327,77 @@ void OutputFile::OpenInPlace() {
   in_place_ = fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
   if (!in_place_) return;  // a device or a pipe takes the bytes as they come
   old_size_ = static_cast<int64_t>(st.st_size);
-  if (length_ == 0) return;
-  // Reserves the blocks, or at least the size where the file system cannot
-  // reserve blocks: a size limit and a full disk show here.
-  int result;
-  do {
-    result = fallocate(fd_, 0, 0, static_cast<off_t>(length_));
-  } while (result != 0 && errno == EINTR);
-  if (result != 0 && (errno == EOPNOTSUPP || errno == ENOSYS) && length_ > old_size_) {
-    result = ftruncate(fd_, static_cast<off_t>(length_));
-  } else if (result != 0 && (errno == EOPNOTSUPP || errno == ENOSYS)) {
-    result = 0;
-  }
-  if (result != 0) {
-    const int err = errno;
-    if (ftruncate(fd_, static_cast<off_t>(old_size_)) != 0) {
-      // Nothing more can be done; the report below tells of the failure.
-    }
+  try {
+    ReserveInPlace(readable);
+  } catch (...) {
     close(fd_);
     fd_ = -1;
     if (!existed_) unlink(target_.c_str());
     in_place_ = false;
-    throw FileFailure(kLevelSerious, "Write error", "WRITE", unit_, path_, "WriteOutputFile",
-                      err);
+    throw;
+  }
+}
+
+void OutputFile::ReserveInPlace(bool readable) {
+  const auto failure = [&](int err) {
+    return FileFailure(kLevelSerious, "Write error", "WRITE", unit_, path_, "WriteOutputFile",
+                       err);
+  };
+  // A reservation within the old length does not meet the size limit, the
+  // writing would: it is checked here.
+  rlimit limit;
+  if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      static_cast<rlim_t>(length_) > limit.rlim_cur) {
+    throw failure(EFBIG);
+  }
+  if (readable) {
+    const int64_t keep = std::min(old_size_, length_);
+    old_bytes_ = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(keep));
+    if (!TransferAllAt(fd_, old_bytes_.get(), static_cast<size_t>(keep), 0, false)) {
+      throw failure(errno);
+    }
+    old_kept_ = keep;
+  }
+  if (length_ == 0) return;
+  // Reserves the blocks, so that a full disk shows here. Where the file
+  // system cannot, the part beyond the old length is written (with zeros,
+  // written over later): the blocks within it are the old file's already.
+  int result;
+  do {
+    result = ReserveBlocks(fd_, static_cast<off_t>(length_));
+  } while (result != 0 && errno == EINTR);
+  int err = result == 0 ? 0 : errno;
+  if (err == EOPNOTSUPP || err == ENOSYS) {
+    err = 0;
+    std::memset(buffer_.get(), 0, size_);
+    for (int64_t at = old_size_; at < length_ && err == 0;) {
+      const size_t n =
+          static_cast<size_t>(std::min(length_ - at, static_cast<int64_t>(size_)));
+      if (TransferAllAt(fd_, buffer_.get(), n, static_cast<off_t>(at), true)) {
+        at += static_cast<int64_t>(n);
+      } else {
+        err = errno;
+      }
+    }
+  }
+  if (err == 0) return;
+  // What failed part-way may have moved the end.
+  struct stat st;
+  if (fstat(fd_, &st) == 0 && st.st_size != old_size_ &&
+      ftruncate(fd_, static_cast<off_t>(old_size_)) != 0) {
+    // Nothing more can be done; the report tells of the failure.
+  }
+  throw failure(err);
+}
+
+void OutputFile::PutBackOldFile() {
+  if (written_ > 0) {
+    if (old_kept_ < 0) return;  // no copy of the old bytes to put back
+    const int64_t changed = std::min(written_, old_kept_);
+    if (!TransferAllAt(fd_, old_bytes_.get(), static_cast<size_t>(changed), 0, true)) return;
+  }
+  if (ftruncate(fd_, static_cast<off_t>(old_size_)) != 0) {
+    // The run is ending on another failure, which its report tells.
   }
 }
 
@@ -333,19 +435,19 @@ OutputFile::~OutputFile() {
     if (length_ < 0) {
       try {
         Flush();
-      } catch (const FailureReport&) {
-        // The run is already ending on another failure.
+      } catch (...) {
+        // The run is already ending on another failure (the report of this
+        // one may not even find the memory for its text).
       }
-    } else if (in_place_ && existed_ && written_ == 0 &&
-               ftruncate(fd_, static_cast<off_t>(old_size_)) != 0) {
-      // The reserved length could not be given back; the run is ending on
-      // another failure.
+    } else if (in_place_ && existed_) {
+      PutBackOldFile();
     }
     close(fd_);
     // A file this run created in place goes again.
     if (length_ >= 0 && in_place_ && !existed_) unlink(target_.c_str());
   }
   if (!new_file_.empty()) unlink(new_file_.c_str());
+  ReleaseEndingSignals();
 }
 
 char* OutputFile::Reserve(size_t size) {
@@ -383,12 +485,14 @@ void OutputFile::Close() {
     throw FileFailure(kLevelSerious, "Write error", "CLOSE", unit_, path_, "CloseOutputFile",
                       errno);
   }
-  if (new_file_.empty()) return;
-  if (rename(new_file_.c_str(), target_.c_str()) == 0) {
+  if (!new_file_.empty()) {
+    if (rename(new_file_.c_str(), target_.c_str()) != 0) return CopyNewFileInPlace();
     new_file_.clear();
-    return;
   }
-  CopyNewFileInPlace();
+  // The file is whole: the old bytes are no longer needed, and a signal
+  // held meanwhile ends the run now.
+  old_bytes_.reset();
+  ReleaseEndingSignals();
 }
 
 }  // namespace tabletools

@@ -2,7 +2,9 @@
 #ifndef TABLETOOLS_FILE_SYSTEM_H_
 #define TABLETOOLS_FILE_SYSTEM_H_
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -96,9 +98,19 @@ void RefuseOutputThatIsInput(const std::string& output_host_path, int output_uni
 // cannot be (a folder that may not be written, an old file that is not a
 // regular file, has more than one link, may not be written, or whose owner
 // and group the new file cannot take, or a rename that fails), the file is
-// rewritten in place: its new length is reserved first, so that a full disk
-// or a size limit fails before a byte of it changes, then it is written and
-// cut to that length. The destructor removes a new file not yet renamed.
+// rewritten in place: its new length is checked against the file-size limit
+// and reserved first (where the file system reserves no blocks, by writing
+// the part beyond the old length, cut back on a failure), so that a size
+// limit or a full disk fails before a byte of it changes; its old bytes are
+// kept, then it is written and cut to that length, and a write that fails
+// all the same puts the old bytes back. The destructor removes a new file
+// not yet renamed, or puts an old file being rewritten back.
+//
+// SIGTERM, SIGINT and SIGHUP are held (blocked in the calling thread, and so
+// in the threads it starts) from the constructor until Close() has put the
+// file in place or the destructor has cleaned up: a signal sent meanwhile
+// ends the run only then, with the old file or the new one whole and no new
+// file beside it.
 class OutputFile {
  public:
   // Streamed. Throws a FailureReport of level 12 when the file cannot be
@@ -131,8 +143,16 @@ class OutputFile {
   // Whole file: opens the target to be written in place and reserves its
   // length; throws when it cannot.
   void OpenInPlace();
+  // Whole file, in place: checks the length against the size limit, keeps
+  // the old bytes the new ones will cover, and reserves the length; throws,
+  // with the file as it was, when it cannot.
+  void ReserveInPlace(bool readable);
+  // Whole file, in place: the old file back as it was, as far as can be.
+  void PutBackOldFile();
   // Whole file: the rename failed, the new file is copied into the target.
   void CopyNewFileInPlace();
+  void HoldEndingSignals();
+  void ReleaseEndingSignals();
 
   int fd_ = -1;
   int unit_;
@@ -146,9 +166,19 @@ class OutputFile {
   std::string new_file_;      // beside the target, until renamed
   bool existed_ = false;      // the target existed before the run
   bool in_place_ = false;     // a regular target rewritten in place
-  int64_t old_size_ = 0;      // its size before, restored when nothing was written
+  int64_t old_size_ = 0;      // its size before, restored on a failure
+  std::unique_ptr<char[]> old_bytes_;  // its first old_kept_ bytes, put back on a failure
+  int64_t old_kept_ = -1;     // -1: the old bytes could not be read
   int64_t written_ = 0;       // bytes written to fd_
+  bool holding_signals_ = false;
+  sigset_t signals_before_;   // the mask before they were held
 };
+
+// Stands in for fallocate(2) where an in-place rewrite reserves a file's
+// blocks (nullptr: fallocate again). A test sets one that fails with
+// EOPNOTSUPP to act as a file system that cannot reserve blocks.
+using BlockReserver = int (*)(int fd, off_t length);
+void SetBlockReserver(BlockReserver reserve);
 
 }  // namespace tabletools
 

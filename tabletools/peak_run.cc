@@ -18,6 +18,7 @@ namespace {
 
 constexpr char kMarker[] = "max";
 constexpr char kProgram[] = "pick_peak_rows";
+constexpr char kMemoryMessage[] = "Not enough memory to hold the tables";
 
 std::string SourceField(int k, const std::string& tail) {
   return std::to_string(k) + "\\" + tail;
@@ -87,6 +88,30 @@ size_t MakeMaxFile(const std::string& tail, const std::string& max_name) {
   return base.size();
 }
 
+// The run: console lines to `out`; a failure is thrown.
+int PickPeakRows(const std::string& joined_args, std::ostream& out) {
+  const std::string tail = CommandTail(joined_args);
+  bool all_exist = true;
+  for (int k = 1; k <= kSourceTables; ++k) {
+    if (!ExistenceTest(SourceField(k, tail))) all_exist = false;
+  }
+  if (!all_exist) {
+    WriteConsoleLine(out, ShownText(InputName(tail)) + " not exists in all 12 directories");
+    return kExitMisuse;
+  }
+  if (NameLength(tail) == 0) {
+    WriteUsageLines(out, kProgram);
+    return kExitMisuse;
+  }
+  const std::string max_name = MarkedName(tail, kMarker);
+  const size_t written = MakeMaxFile(tail, max_name);
+  WriteConsoleLine(out, "selection of maximum records done!");
+  WriteCountLine(out, static_cast<int64_t>(written), 8,
+                 " records written in " + ShownText(max_name));
+  FinishConsoleOutput(out);
+  return 0;
+}
+
 }  // namespace
 
 void FormatMaxRow(const float* values, char* out) {
@@ -98,27 +123,13 @@ void FormatMaxRow(const float* values, char* out) {
 }
 
 int RunPickPeakRows(const std::string& joined_args, std::ostream& out, std::ostream& err) {
-  return RunMainRoutine("Not enough memory to hold the tables", out, err, [&]() -> int {
-    const std::string tail = CommandTail(joined_args);
-    bool all_exist = true;
-    for (int k = 1; k <= kSourceTables; ++k) {
-      if (!ExistenceTest(SourceField(k, tail))) all_exist = false;
-    }
-    if (!all_exist) {
-      WriteConsoleLine(out, InputName(tail) + " not exists in all 12 directories");
-      return kExitMisuse;
-    }
-    if (NameLength(tail) == 0) {
-      WriteUsageLines(out, kProgram);
-      return kExitMisuse;
-    }
-    const std::string max_name = MarkedName(tail, kMarker);
-    const size_t written = MakeMaxFile(tail, max_name);
-    WriteConsoleLine(out, "selection of maximum records done!");
-    WriteCountLine(out, static_cast<int64_t>(written), 8, " records written in " + max_name);
-    FinishConsoleOutput(out);
-    return 0;
-  });
+  return RunMainRoutine(kMemoryMessage, out, err, [&] { return PickPeakRows(joined_args, out); });
+}
+
+int RunPickPeakRows(int argc, char** argv, std::ostream& out, std::ostream& err) {
+  if (!SetMemoryAsideForReport()) return EndOutOfMemory(kMemoryMessage, out, err);
+  return RunMainRoutine(kMemoryMessage, out, err,
+                        [&] { return PickPeakRows(JoinArgs(argc, argv), out); });
 }
 
 }  // namespace tabletools

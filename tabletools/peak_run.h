@@ -25,6 +25,11 @@ void FormatMaxRow(const float* values, char* out);
 // directory that holds the source directories 1 to 12: writes console lines
 // to `out` and a failure report to `err`, and returns the exit status.
 int RunPickPeakRows(const std::string& joined_args, std::ostream& out, std::ostream& err);
+// The same as main runs it, with the program's arguments: sets memory aside
+// for the out-of-memory report first (SetMemoryAsideForReport), and joins
+// the arguments within the run, so that memory running out anywhere ends in
+// that report.
+int RunPickPeakRows(int argc, char** argv, std::ostream& out, std::ostream& err);
 
 }  // namespace tabletools
 

@@ -6,5 +6,5 @@
 
 int main(int argc, char** argv) {
   tabletools::SetUpStandardStreams();
-  return tabletools::RunPickPeakRows(tabletools::JoinArgs(argc, argv), std::cout, std::cerr);
+  return tabletools::RunPickPeakRows(argc, argv, std::cout, std::cerr);
 }

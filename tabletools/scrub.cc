@@ -13,6 +13,7 @@ namespace {
 
 constexpr char kMarker[] = "r";
 constexpr char kProgram[] = "scrub_cells";
+constexpr char kMemoryMessage[] = "Not enough memory";
 constexpr char kLineEnd[] = "\r\n";
 
 // The field (1-based) that holds the 0-based column.
@@ -100,26 +101,39 @@ FieldStop ScrubRow(CellRow* row, ScrubCounts* counts) {
   return FieldStop{};
 }
 
+namespace {
+
+// The run: console lines to `out`; a failure is thrown.
+int ScrubCells(const std::string& joined_args, std::ostream& out) {
+  const std::string tail = CommandTail(joined_args);
+  const bool exists = ExistenceTest(tail);
+  if (NameLength(tail) == 0) {
+    WriteUsageLines(out, kProgram);
+    return kExitMisuse;
+  }
+  const std::string input_name = InputName(tail);
+  if (!exists) {
+    WriteConsoleLine(out, ShownText(input_name) + " not exists");
+    return kExitMisuse;
+  }
+  const ScrubCounts counts = CleanTable(input_name, MarkedName(tail, kMarker));
+  WriteCountLine(out, counts.text_cells, 4, " cells contain characters replaced with 0.00");
+  WriteCountLine(out, counts.range_cells, 4,
+                 " cell values < -100.000 and > 1.000.000 replaced with 0.00");
+  FinishConsoleOutput(out);
+  return 0;
+}
+
+}  // namespace
+
 int RunScrubCells(const std::string& joined_args, std::ostream& out, std::ostream& err) {
-  return RunMainRoutine("Not enough memory", out, err, [&]() -> int {
-    const std::string tail = CommandTail(joined_args);
-    const bool exists = ExistenceTest(tail);
-    if (NameLength(tail) == 0) {
-      WriteUsageLines(out, kProgram);
-      return kExitMisuse;
-    }
-    const std::string input_name = InputName(tail);
-    if (!exists) {
-      WriteConsoleLine(out, input_name + " not exists");
-      return kExitMisuse;
-    }
-    const ScrubCounts counts = CleanTable(input_name, MarkedName(tail, kMarker));
-    WriteCountLine(out, counts.text_cells, 4, " cells contain characters replaced with 0.00");
-    WriteCountLine(out, counts.range_cells, 4,
-                   " cell values < -100.000 and > 1.000.000 replaced with 0.00");
-    FinishConsoleOutput(out);
-    return 0;
-  });
+  return RunMainRoutine(kMemoryMessage, out, err, [&] { return ScrubCells(joined_args, out); });
+}
+
+int RunScrubCells(int argc, char** argv, std::ostream& out, std::ostream& err) {
+  if (!SetMemoryAsideForReport()) return EndOutOfMemory(kMemoryMessage, out, err);
+  return RunMainRoutine(kMemoryMessage, out, err,
+                        [&] { return ScrubCells(JoinArgs(argc, argv), out); });
 }
 
 }  // namespace tabletools

@@ -43,6 +43,11 @@ FieldStop ScrubRow(CellRow* row, ScrubCounts* counts);
 // One run of scrub_cells with the joined arguments: writes console lines to
 // `out` and a failure report to `err`, and returns the exit status.
 int RunScrubCells(const std::string& joined_args, std::ostream& out, std::ostream& err);
+// The same as main runs it, with the program's arguments: sets memory aside
+// for the out-of-memory report first (SetMemoryAsideForReport), and joins
+// the arguments within the run, so that memory running out anywhere ends in
+// that report.
+int RunScrubCells(int argc, char** argv, std::ostream& out, std::ostream& err);
 
 }  // namespace tabletools
 

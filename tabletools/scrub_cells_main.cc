@@ -6,5 +6,5 @@
 
 int main(int argc, char** argv) {
   tabletools::SetUpStandardStreams();
-  return tabletools::RunScrubCells(tabletools::JoinArgs(argc, argv), std::cout, std::cerr);
+  return tabletools::RunScrubCells(argc, argv, std::cout, std::cerr);
 }

@@ -141,6 +141,7 @@ ToolResult Finish(pid_t pid, const std::string& out_path, const std::string& err
   }
   ToolResult r;
   r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  r.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
   r.out = std::filesystem::exists(out_path) ? Slurp(out_path) : "";
   r.err = Slurp(err_path);
   return r;
@@ -314,6 +315,36 @@ ToolResult RunToolRewritingAtReadAgain(const std::string& exe,
                                        const std::string& bytes, bool* staged) {
   return RunToolEditingAtRead(exe, args, dir, path, ReadCall::kReadAgain, 1,
                               FileEdit{.writes = {{0, bytes}}}, staged);
+}
+
+ToolResult RunToolSignalledAtWrite(const std::string& exe, const std::vector<std::string>& args,
+                                   const std::string& dir, int nth, int signal, bool* staged) {
+#if defined(__x86_64__)
+  const std::filesystem::path folder = std::filesystem::canonical(dir);
+  int seen = 0;
+  return RunToolTracedUntil(
+      exe, args, dir,
+      [&](pid_t tid, const user_regs_struct& regs) {
+        if (regs.orig_rax != SYS_write) return false;
+        std::error_code ec;
+        const std::filesystem::path fd_link =
+            "/proc/" + std::to_string(tid) + "/fd/" + std::to_string(regs.rdi);
+        if (std::filesystem::read_symlink(fd_link, ec).parent_path() != folder) return false;
+        if (++seen < nth) return false;
+        // To the whole process (its thread group): no thread is singled out.
+        std::ifstream status("/proc/" + std::to_string(tid) + "/status");
+        std::string line;
+        while (std::getline(status, line) && line.rfind("Tgid:", 0) != 0) {
+        }
+        const pid_t process = line.empty() ? tid : std::atoi(line.c_str() + 5);
+        return kill(process, signal) == 0;
+      },
+      staged);
+#else
+  (void)exe, (void)args, (void)dir, (void)nth, (void)signal;
+  *staged = false;
+  return ToolResult{};
+#endif
 }
 
 }  // namespace tabletools

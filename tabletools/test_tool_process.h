@@ -34,6 +34,7 @@ class ScratchDir {
 
 struct ToolResult {
   int status = -1;  // exit status 0..255, or -1 when it did not exit
+  int signal = 0;   // the signal that ended it, 0 when it exited
   std::string out;
   std::string err;
 };
@@ -111,6 +112,15 @@ ToolResult RunToolRewritingAtReadAgain(const std::string& exe,
                                        const std::vector<std::string>& args,
                                        const std::string& dir, const std::string& path,
                                        const std::string& bytes, bool* staged);
+
+// Runs the executable as RunTool does, and sends `signal` to the tool at the
+// moment its nth (1-based) write(2) to a file in `dir` begins (a new file
+// beside an output counts as well as the output), so that the signal arrives
+// while an output is being written. Sets *staged to whether that write was
+// met. Skips (returns status -1 and *staged false) where the process cannot
+// be traced.
+ToolResult RunToolSignalledAtWrite(const std::string& exe, const std::vector<std::string>& args,
+                                   const std::string& dir, int nth, int signal, bool* staged);
 
 }  // namespace tabletools
 

@@ -3,6 +3,7 @@
 // in place of files, terminal controls and binary bytes in a bad row, and a
 // base table far beyond the old row limit.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -299,6 +300,117 @@ TEST(ToolFaultTest, ReportsShowNoControlBytes) {
     std::string line;
     for (int i = 0; i < 4; ++i) std::getline(lines, line);
     EXPECT_EQ(std::string(static_cast<size_t>(c.marker), ' ') + "?", line) << c.label;
+  }
+}
+
+// Memory running out anywhere, from the runtime's start-up (where the C++
+// runtime may find no room to set aside for its exceptions) to the writing of
+// the output, ends in the tool's out-of-memory report, never in an abort:
+// each tool is run under address-space limits from the lowest at which it
+// starts (below it the exec or the loader fails: killed, or status 127), up
+// in steps of 4 KB for 256 KB and then of 64 KB, until a run succeeds.
+TEST(ToolFaultTest, OutOfMemoryAnywhereEndsInReport) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "no address-space limit under ASan";
+#endif
+  struct Case {
+    const std::string* exe;
+    const char* arg;
+    std::string report;
+  };
+  const Case kCases[] = {
+      {&kScrub, "s.dat", "Fatal (16): Not enough memory\nTrace:\n  MAIN__\n"},
+      {&kPeak, "p.dat", "Fatal (16): Not enough memory to hold the tables\nTrace:\n  MAIN__\n"},
+  };
+  constexpr long kKB = 1024;
+  for (const Case& c : kCases) {
+    const std::string label = std::filesystem::path(*c.exe).filename().string();
+    ScratchDir dir;
+    WriteInputs(dir);
+    const auto run = [&](long limit) {
+      return RunTool(*c.exe, {c.arg}, dir.path(), {.address_space_bytes = limit});
+    };
+    const auto not_started = [](const ToolResult& r) {
+      return r.status == 127 || r.signal == SIGSEGV || r.signal == SIGKILL;
+    };
+    // The lowest limit at which the tool starts, to 4 KB.
+    long low = 256 * kKB, high = 64 * 1024 * kKB;
+    ASSERT_TRUE(not_started(run(low))) << label;
+    ASSERT_FALSE(not_started(run(high))) << label;
+    while (high - low > 4 * kKB) {
+      const long mid = (low + high) / 2 / (4 * kKB) * (4 * kKB);
+      (not_started(run(mid)) ? low : high) = mid;
+    }
+    int reports = 0;
+    bool done = false;
+    for (long limit = high; !done && limit <= 64 * 1024 * kKB;
+         limit += limit < high + 256 * kKB ? 4 * kKB : 64 * kKB) {
+      const ToolResult r = run(limit);
+      const std::string at = label + " under " + std::to_string(limit / kKB) + " KB";
+      if (not_started(r)) continue;  // the limit's edge moves a little from run to run
+      EXPECT_EQ(0, r.signal) << at << ": " << r.err;
+      if (r.status == 16) {
+        EXPECT_EQ(c.report, r.err) << at;
+        ++reports;
+      } else {
+        EXPECT_EQ(0, r.status) << at << ": " << r.err;
+        done = true;
+      }
+      if (HasFailure()) break;
+    }
+    EXPECT_TRUE(done) << label;
+    EXPECT_LT(0, reports) << label;
+  }
+}
+
+// Names typed on the command line with terminal controls, echoed in the
+// console lines on standard output (the missing-file line, the closing line
+// that names the maximum file): every control shows as "?", as in a report;
+// other names, well-formed UTF-8 included, stay byte for byte. The files
+// themselves keep the names as typed.
+TEST(ToolFaultTest, ConsoleLinesShowNoControlBytes) {
+  const std::string kPeakDone = " selection of maximum records done!\n       1 records written in ";
+  struct Case {
+    const char* label;
+    const std::string* exe;
+    std::string name;
+    bool present;  // the input written under that name (for pick_peak_rows in 1/ to 12/)
+    int status;
+    std::string out;
+    std::string output;  // the output file's name, when one is written
+  };
+  const Case kCases[] = {
+      // Retitles the terminal and rings its bell.
+      {"scrub_cells, ESC and BEL", &kScrub, "x\x1b]0;OWNED\x07.dat", false, 255,
+       " x?]0;OWNED?.dat not exists\n", ""},
+      // A C1 control sequence introducer in UTF-8, and one alone.
+      {"scrub_cells, C1 controls", &kScrub, "a\xc2\x9b" "2J\x9b.dat", false, 255,
+       " a?2J?.dat not exists\n", ""},
+      {"scrub_cells, UTF-8 name", &kScrub, "caf\xc3\xa9 \xe2\x82\xac.dat", false, 255,
+       " caf\xc3\xa9 \xe2\x82\xac.dat not exists\n", ""},
+      {"pick_peak_rows, ESC and BEL", &kPeak, "x\x1b]0;OWNED\x07.dat", false, 255,
+       " x?]0;OWNED?.dat not exists in all 12 directories\n", ""},
+      // Makes the rest of the line blink.
+      {"pick_peak_rows, ESC in the maximum file's name", &kPeak, "p\x1b[5m.dat", true, 0,
+       kPeakDone + "p?[5mmax.dat\n", "p\x1b[5mmax.dat"},
+      {"pick_peak_rows, C1 control in the maximum file's name", &kPeak, "p\xc2\x9b.dat", true, 0,
+       kPeakDone + "p?max.dat\n", "p\xc2\x9bmax.dat"},
+      {"pick_peak_rows, UTF-8 name", &kPeak, "caf\xc3\xa9.dat", true, 0,
+       kPeakDone + "caf\xc3\xa9max.dat\n", "caf\xc3\xa9max.dat"},
+  };
+  for (const Case& c : kCases) {
+    ScratchDir dir;
+    WriteInputs(dir);
+    if (c.present) {
+      for (int k = 1; k <= 12; ++k) dir.Write(std::to_string(k) + "/" + c.name, "1\n");
+    }
+    const ToolResult r = RunTool(*c.exe, {c.name}, dir.path());
+    EXPECT_EQ(c.status, r.status) << c.label;
+    EXPECT_EQ(c.out, r.out) << c.label;
+    EXPECT_EQ("", r.err) << c.label;
+    if (!c.output.empty()) {
+      EXPECT_EQ(746u, dir.Read(c.output).size()) << c.label;
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 // maximum file replaced whole or left as it was, an output that is an input
 // refused, an input changed during the run reported.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,10 +68,13 @@ std::string ExampleMaximumFile() {
 // A run that fails while the maximum file is made leaves the earlier one
 // byte for byte and no new file beside it: short of memory (the tables fit,
 // the output's buffer does not), or under a size limit that the new file
-// passes. In a folder that may not be written the file is rewritten in
-// place, its length reserved first: the size limit fails before a byte
-// changes.
+// passes. In a folder that may not be written, or for a file with a second
+// name, the file is rewritten in place, its length checked first: the size
+// limit fails before a byte changes, also where the old file is as long as
+// the new one (its blocks would take the new bytes without a reservation
+// seeing the limit).
 TEST(ToolFilesTest, MaximumFileLeftWholeOnFailure) {
+  const std::string as_long_as_new(ExampleMaximumFile().size(), 'o');
   const std::string too_large =
       "Serious (12): Write error in WRITE, unit 33, file @/peakmax.dat: file too large\n"
       "Trace:\n  WriteOutputFile\n  MAIN__\n";
@@ -79,14 +83,18 @@ TEST(ToolFilesTest, MaximumFileLeftWholeOnFailure) {
     long address_space_bytes;
     long file_size_bytes;
     bool read_only_folder;  // owned by root, 0555; the maximum file and the run by nobody
+    const std::string* old;  // the earlier maximum file
+    bool second_name;        // it has a second (hard) link, other.dat
     int status;
     std::string err;
   };
   const Case kCases[] = {
-      {"memory limit of 8 MB", 8L << 20, 0, false, 16,
+      {"memory limit of 8 MB", 8L << 20, 0, false, &kOld, false, 16,
        "Fatal (16): Not enough memory to hold the tables\nTrace:\n  MAIN__\n"},
-      {"size limit", 0, 4096, false, 12, too_large},
-      {"size limit, read-only folder", 0, 4096, true, 12, too_large},
+      {"size limit", 0, 4096, false, &kOld, false, 12, too_large},
+      {"size limit, read-only folder", 0, 4096, true, &kOld, false, 12, too_large},
+      {"size limit below the old file's length, a second name", 0, 4096, false, &as_long_as_new,
+       true, 12, too_large},
   };
   for (const Case& c : kCases) {
 #if defined(__SANITIZE_ADDRESS__)
@@ -95,7 +103,8 @@ TEST(ToolFilesTest, MaximumFileLeftWholeOnFailure) {
     if (c.read_only_folder && geteuid() != 0) continue;  // needs another user
     ScratchDir dir;
     CopyExamples(dir);
-    dir.Write("peakmax.dat", kOld);
+    dir.Write("peakmax.dat", *c.old);
+    if (c.second_name) fs::create_hard_link(dir / "peakmax.dat", dir / "other.dat");
     if (c.read_only_folder) {
       Chown(dir / "peakmax.dat", kNobody, kNobody);
       chmod(dir.path().c_str(), 0555);
@@ -108,8 +117,62 @@ TEST(ToolFilesTest, MaximumFileLeftWholeOnFailure) {
     EXPECT_EQ(c.status, r.status) << c.label;
     EXPECT_EQ("", r.out) << c.label;
     EXPECT_EQ(At(c.err, dir), r.err) << c.label;
-    EXPECT_EQ(kOld, dir.Read("peakmax.dat")) << c.label;
+    EXPECT_EQ(*c.old, dir.Read("peakmax.dat")) << c.label;
     EXPECT_EQ(std::vector<std::string>{}, HiddenEntries(dir.path())) << c.label;
+  }
+}
+
+// A signal that would end the run while the maximum file is written (the
+// tool is signalled as its nth write of a file in the folder begins) takes
+// effect only once the file is whole: the run ends by the signal with the
+// new file in place, a second name of it included, and no new file beside
+// it. The base table gives two writes (4096 rows a write); the old file,
+// longer than the new one, would show a rewrite in place that stopped
+// before its end.
+TEST(ToolFilesTest, MaximumFileWholeWhenSignalled) {
+  std::string base;
+  for (int i = 0; i < 5000; ++i) base += std::to_string(i) + "\n";
+  const auto write_tables = [&](const ScratchDir& dir) {
+    for (int k = 1; k <= 12; ++k) dir.Write(std::to_string(k) + "/p.dat", k == 12 ? base : "");
+  };
+  ScratchDir ordinary;
+  write_tables(ordinary);
+  ASSERT_EQ(0, RunTool(kPeak, {"p.dat"}, ordinary.path()).status);
+  const std::string want = ordinary.Read("pmax.dat");
+  ASSERT_EQ(5000u * 746, want.size());
+  struct Case {
+    const char* label;
+    int signal;
+    int nth;
+    bool second_name;  // rewritten in place, else by a rename
+  };
+  const Case kCases[] = {
+      {"SIGTERM at the first write, rename", SIGTERM, 1, false},
+      {"SIGHUP at the second write, rename", SIGHUP, 2, false},
+      {"SIGTERM at the first write, in place", SIGTERM, 1, true},
+      {"SIGINT at the second write, in place", SIGINT, 2, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    ScratchDir dir;
+    write_tables(dir);
+    dir.Write("pmax.dat", std::string(want.size() + 5000, 'o'));
+    if (c.second_name) fs::create_hard_link(dir / "pmax.dat", dir / "other.dat");
+    bool staged = false;
+    const ToolResult r =
+        RunToolSignalledAtWrite(kPeak, {"p.dat"}, dir.path(), c.nth, c.signal, &staged);
+    if (!staged && r.status == -1 && r.signal == 0) {
+      GTEST_SKIP() << "the tool cannot be traced here";
+    }
+    ASSERT_TRUE(staged);
+    EXPECT_EQ(c.signal, r.signal);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ("", r.err);
+    EXPECT_TRUE(dir.Read("pmax.dat") == want) << "the maximum file is not the new one";
+    if (c.second_name) {
+      EXPECT_TRUE(dir.Read("other.dat") == want) << "the second name is not the new file";
+    }
+    EXPECT_EQ(std::vector<std::string>{}, HiddenEntries(dir.path()));
   }
 }
 
