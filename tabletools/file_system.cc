@@ -272,7 +272,21 @@ OutputFile::OutputFile(const std::string& host_path, int unit, size_t buffer_byt
 void OutputFile::HoldEndingSignals() {
   sigset_t ending;
   sigemptyset(&ending);
-  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&ending, signal_number);
+  // Every signal sent from outside whose default ends the process (the
+  // faults a program causes itself, such as SIGSEGV, cannot wait; SIGPIPE and
+  // SIGXFSZ are ignored from the start).
+  for (const int signal_number :
+       {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+        SIGXCPU, SIGIO,
+#ifdef SIGPWR
+        SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+        SIGSTKFLT,
+#endif
+       }) {
+    sigaddset(&ending, signal_number);
+  }
   holding_signals_ = pthread_sigmask(SIG_BLOCK, &ending, &signals_before_) == 0;
 }
 

@@ -106,9 +106,11 @@ void RefuseOutputThatIsInput(const std::string& output_host_path, int output_uni
 // all the same puts the old bytes back. The destructor removes a new file
 // not yet renamed, or puts an old file being rewritten back.
 //
-// SIGTERM, SIGINT and SIGHUP are held (blocked in the calling thread, and so
-// in the threads it starts) from the constructor until Close() has put the
-// file in place or the destructor has cleaned up: a signal sent meanwhile
+// The signals sent from outside whose default ends the process (SIGTERM,
+// SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, ...) are held
+// (blocked in the calling thread, and so in the threads it starts) from the
+// constructor until Close() has put the file in place or the destructor has
+// cleaned up: a signal sent meanwhile
 // ends the run only then, with the old file or the new one whole and no new
 // file beside it.
 class OutputFile {

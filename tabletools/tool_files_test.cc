@@ -151,6 +151,8 @@ TEST(ToolFilesTest, MaximumFileWholeWhenSignalled) {
       {"SIGHUP at the second write, rename", SIGHUP, 2, false},
       {"SIGTERM at the first write, in place", SIGTERM, 1, true},
       {"SIGINT at the second write, in place", SIGINT, 2, true},
+      {"SIGUSR1 at the first write, rename", SIGUSR1, 1, false},
+      {"SIGALRM at the second write, in place", SIGALRM, 2, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
