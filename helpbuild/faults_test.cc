@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -415,12 +416,15 @@ TEST_F(QuellindFaultsTest, OutputThatIsAnInputIsRefused) {
       {"demo.ind", 26, true, "DEFCOLOR.DAT", "settings file DEFCOLOR.DAT"},
       {"demo.hlp", 25, false, "INSTALL.CFG", "settings file INSTALL.CFG"},
       {"demo.pmt", 23, true, "INSTALL.CFG", "settings file INSTALL.CFG"},
+      // Read a second time, by the screen set-up, where both spellings exist.
+      {"demo.hlp", 25, false, "defcolor.dat", "settings file defcolor.dat"},
   };
   const char kInstall[] = " Color Monitor :YES\r\n";
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.output) + (c.hard_link ? " = " : " -> ") + c.input);
     Prepare();
     Write("INSTALL.CFG", kInstall);
+    if (std::string(c.input) == "defcolor.dat") Write("defcolor.dat", kSettings);
     for (const char* name : {"demo.pmt", "demo.hlp", "demo.ind"}) {
       Write(name, std::string("old ") + name);
     }
@@ -443,6 +447,9 @@ TEST_F(QuellindFaultsTest, OutputThatIsAnInputIsRefused) {
     EXPECT_EQ(kFormat, Read("demo.fmt"));
     EXPECT_EQ(kSettings, Read("DEFCOLOR.DAT"));
     EXPECT_EQ(kInstall, Read("INSTALL.CFG"));
+    if (fs::exists(dir_ / "defcolor.dat")) {
+      EXPECT_EQ(kSettings, Read("defcolor.dat"));
+    }
     for (const char* name : {"demo.pmt", "demo.hlp", "demo.ind"}) {
       if (std::string(name) != c.output) {
         EXPECT_EQ(std::string("old ") + name, Read(name));
@@ -467,6 +474,90 @@ TEST_F(QuellindFaultsTest, OutputThatBecomesTheFormatFileIsRefused) {
       << r.err;
   EXPECT_EQ(std::string(kDriver).replace(10, 8, "late.fmt"), Read("demo.drv"));
   EXPECT_EQ("", Read("late.fmt"));
+}
+
+// kDriver with other prompt and help file names.
+std::string DriverNaming(const std::string& prompt, const std::string& help) {
+  return "FMAST    [demo.fmt\r\nFPROM    [" + prompt + "\r\nFHELP    [" + help +
+         "\r\n    0    1    0    0    0    0\r\nFDATA    [demo.dat\r\n";
+}
+
+// The contents of the regular files of `folder` (links followed), by name.
+std::map<std::string, std::string> Contents(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    files[entry.path().filename().string()] = s.str();
+  }
+  return files;
+}
+
+// Two outputs that are one file (the same name, the same name but for
+// letter case, a link, another name) end the run before any of them is
+// written, as an output that is an input does: the one opened later is
+// refused as the earlier one. Every file stays as it was.
+TEST_F(QuellindFaultsTest, TwoOutputsThatAreOneFileAreRefused) {
+  enum Link { kNone, kSymbolic, kHard, kSymbolicToNothing };
+  struct Case {
+    const char* what;
+    const char* prompt;  // the names of driver lines 2 and 3
+    const char* help;
+    Link link;           // made before the run from `from` to `to`
+    const char* from;
+    const char* to;
+    const char* refused;  // the output refused, as built
+    int unit;
+    const char* shown;  // in the report: which output it is
+  };
+  const Case kCases[] = {
+      {"prompt and help of one name", "t.pmt", "t.pmt", kNone, "", "", "t.pmt", 25,
+       "prompt file"},
+      {"one name but for letter case", "t.pmt", "T.PMT", kNone, "", "", "T.PMT", 25,
+       "prompt file"},
+      {"a prompt file named like the index", "demo.ind", "demo.hlp", kNone, "", "",
+       "demo.ind", 23, "index file"},
+      {"the index name in capitals", "DEMO.IND", "demo.hlp", kNone, "", "", "DEMO.IND", 23,
+       "index file"},
+      {"a help file that is a link to the prompt file", "demo.pmt", "demo.hlp", kSymbolic,
+       "demo.hlp", "demo.pmt", "demo.hlp", 25, "prompt file"},
+      {"a prompt file that is another name of the index", "demo.pmt", "demo.hlp", kHard,
+       "demo.pmt", "demo.ind", "demo.pmt", 23, "index file"},
+      // The link leads nowhere until the prompt file is created through it.
+      {"a prompt file that is a link to a help file not there yet", "demo.pmt", "demo.hlp",
+       kSymbolicToNothing, "demo.pmt", "demo.hlp", "demo.hlp", 25, "prompt file"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Prepare();
+    Write("demo.drv", DriverNaming(c.prompt, c.help));
+    Write("out.txt", "");
+    Write("err.txt", "");
+    if (c.link == kSymbolic || c.link == kHard) Write(c.to, std::string("old ") + c.to);
+    if (c.link == kHard) fs::create_hard_link(dir_ / c.to, dir_ / c.from);
+    if (c.link == kSymbolic || c.link == kSymbolicToNothing) {
+      fs::create_symlink(c.to, dir_ / c.from);
+    }
+    const std::map<std::string, std::string> before = Contents(dir_);
+    const Result r = Run();
+    EXPECT_EQ(kOpenFailure, r.status);
+    EXPECT_TRUE(StartsWith(r.err, Report(kOpenFailure, std::string("cannot open file (it is the ") +
+                                                           c.shown + ")",
+                                         c.unit, c.refused) + "\n"))
+        << r.err;
+    std::map<std::string, std::string> after = Contents(dir_);
+    after.erase("out.txt");
+    after.erase("err.txt");
+    for (const auto& [name, bytes] : after) {
+      if (before.count(name) != 0) {
+        EXPECT_EQ(before.at(name), bytes) << name;
+      } else {
+        EXPECT_EQ("", bytes) << name << " created";
+      }
+    }
+  }
 }
 
 TEST_F(QuellindFaultsTest, DirectoryInPlaceOfAFile) {

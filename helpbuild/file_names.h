@@ -24,6 +24,11 @@ namespace helpbuild {
 //   HostPath("OUT/New.pmt") -> "out/New.pmt" (folder "out", no such file)
 std::string HostPath(std::string_view name);
 
+// Whether `a` and `b` are equal but for the letter case of A-Z, as HostPath
+// matches a name that does not exist exactly.
+//   SameIgnoringCase("T.PMT", "t.pmt") -> true
+bool SameIgnoringCase(std::string_view a, std::string_view b);
+
 // Whether a file (not a directory) of the name exists, after HostPath.
 bool FileExists(std::string_view name);
 
