@@ -2,6 +2,7 @@
 // driver file, the opening of the files, the read loop and the normal end.
 #include "builder_run.h"
 
+#include <initializer_list>
 #include <iostream>
 #include <iterator>
 #include <new>
@@ -111,6 +112,31 @@ void RefuseTakenFile(const std::vector<TakenFile>& taken,
   }
 }
 
+// Removes, as a run ends before it has written a record into any of its
+// output files, the ones it created (still empty): a refusal, an abort or
+// an input it cannot read leaves no new file behind. Files that existed
+// stay as they were. Kept from the end of the format file's reading on.
+class NewFilesOfAnEarlyEnd {
+ public:
+  explicit NewFilesOfAnEarlyEnd(std::initializer_list<RecordFile*> files)
+      : files_(files) {}
+  ~NewFilesOfAnEarlyEnd() {
+    if (kept_) return;
+    for (const RecordFile* file : files_) {
+      if (file->written()) return;
+    }
+    for (RecordFile* file : files_) file->RemoveIfCreatedEmpty();
+  }
+  NewFilesOfAnEarlyEnd(const NewFilesOfAnEarlyEnd&) = delete;
+  NewFilesOfAnEarlyEnd& operator=(const NewFilesOfAnEarlyEnd&) = delete;
+
+  void Keep() { kept_ = true; }
+
+ private:
+  std::vector<RecordFile*> files_;
+  bool kept_ = false;
+};
+
 int RunFrame(const std::string& arg, Console& console) {
   FieldArray fields;
   Screen screen(console, fields);
@@ -165,6 +191,9 @@ int RunFrame(const std::string& arg, Console& console) {
     taken.push_back({id, output.shown, output.path});
   }
   RecordFile index_file;
+  RecordFile prompt_file;
+  RecordFile help_file;
+  NewFilesOfAnEarlyEnd new_files{&index_file, &prompt_file, &help_file};
   index_file.Open(HostPath(NameWithExtension(arg, ".ind")), kIndexRecordBytes,
                   kIndexUnit);
 
@@ -186,9 +215,7 @@ int RunFrame(const std::string& arg, Console& console) {
 
   FormatFile format(ReadWholeFile(format_name, kFormatUnit, {"QLND"}),
                     HostPath(format_name));
-  RecordFile prompt_file;
   prompt_file.Open(HostPath(prompt_name), kPromptRecordBytes, kPromptUnit);
-  RecordFile help_file;
   help_file.Open(HostPath(help_name), kHelpRecordBytes, kHelpUnit);
   // Once more on the files as opened, before anything is written: an output
   // name that led nowhere may have become the format file or another output
@@ -211,6 +238,7 @@ int RunFrame(const std::string& arg, Console& console) {
   std::vector<IndexEntry> index;
   LoopContext context{screen, fields, counts, prompt_file, help_file, index};
   RunFormatReader(format, context);
+  new_files.Keep();
   screen.OnKeyWait(nullptr);
   // Every record in place before the run says it created the files.
   prompt_file.Flush();

@@ -540,6 +540,7 @@ TEST_F(QuellindFaultsTest, TwoOutputsThatAreOneFileAreRefused) {
     if (c.link == kSymbolic || c.link == kSymbolicToNothing) {
       fs::create_symlink(c.to, dir_ / c.from);
     }
+    const std::set<std::string> entries = Entries(dir_);
     const std::map<std::string, std::string> before = Contents(dir_);
     const Result r = Run();
     EXPECT_EQ(kOpenFailure, r.status);
@@ -553,10 +554,10 @@ TEST_F(QuellindFaultsTest, TwoOutputsThatAreOneFileAreRefused) {
     for (const auto& [name, bytes] : after) {
       if (before.count(name) != 0) {
         EXPECT_EQ(before.at(name), bytes) << name;
-      } else {
-        EXPECT_EQ("", bytes) << name << " created";
       }
     }
+    // A file created on the way (through the link) is removed again.
+    EXPECT_EQ(entries, Entries(dir_));
   }
 }
 
@@ -584,8 +585,16 @@ TEST_F(QuellindFaultsTest, DirectoryInPlaceOfAFile) {
     Prepare();
     fs::remove(dir_ / c.file);
     fs::create_directory(dir_ / c.file);
+    Write("out.txt", "");
+    Write("err.txt", "");
+    const std::set<std::string> entries = Entries(dir_);
     const Result r = Run();
     EXPECT_EQ(c.status, r.status);
+    // A run that ends before its first record leaves no file it created
+    // (the index and prompt files opened before the help file).
+    if (c.status != 0) {
+      EXPECT_EQ(entries, Entries(dir_));
+    }
     // Whatever the way out, the colours are reset at the end.
     EXPECT_TRUE(r.out.ends_with("\x1b[0m")) << r.out;
     if (c.status == 0 || c.status == kAbortStatus) {
@@ -623,6 +632,8 @@ TEST_F(QuellindFaultsTest, UnreadableInputEndsWithAReport) {
                                          c.unit, c.file) + "\n"))
         << r.err;
     EXPECT_EQ(kDriver, Read("demo.drv"));
+    // The index file, opened before the format file is read, is not left.
+    EXPECT_FALSE(fs::exists(dir_ / "demo.ind"));
   }
 }
 
@@ -745,6 +756,7 @@ TEST_F(QuellindFaultsTest, InputChangedWhileReadEndsWithAReport) {
               Read("demo.drv"));
     EXPECT_FALSE(fs::exists(dir_ / "demo.pmt"));
     EXPECT_FALSE(fs::exists(dir_ / "demo.hlp"));
+    EXPECT_FALSE(fs::exists(dir_ / "demo.ind"));
   }
 }
 
