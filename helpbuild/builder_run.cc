@@ -250,6 +250,14 @@ int RunFrame(const std::string& arg, Console& console) {
   screen.MessageLine(" ");
   prompt_file.Close();
   help_file.Close();
+  // The driver is rewritten from what was read at the start. Changed since
+  // (edited in place, or saved as a new file while the run waited at a
+  // box), it stays as its user left it, and the run ends with a read
+  // failure.
+  if (record.state && FileStateOf(driver_path) != record.state) {
+    throw FailureReport::ForFile(kReadFailure, kChangedWhileRead, kDriverUnit,
+                                 driver_path, 0, {"QLND"});
+  }
   WriteTextLines(driver_path, DriverFileLines(record, counts), kDriverUnit,
                  {"QLND"});
   SORT(index, variable_count, screen);

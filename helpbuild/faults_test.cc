@@ -234,32 +234,76 @@ TEST_F(QuellindFaultsTest, OutputOnAFullDiskEndsWithAReportAndKeepsWhatWasWritte
   }
 }
 
-// The driver file turns into a link to /dev/full while the run waits for
-// Enter at an error box; its rewrite at the normal end then fails.
-TEST_F(QuellindFaultsTest, DriverRewriteOnAFullDisk) {
-  ASSERT_EQ(0, ::mkfifo(Path("keys").c_str(), 0600));
-  const pid_t pid = Start(Path("keys"));
-  const int keys = ::open(Path("keys").c_str(), O_WRONLY);
-  ASSERT_GE(keys, 0);
-  // The box is on the screen once the run waits for its key (output is sent
-  // before a key is awaited).
-  EXPECT_TRUE(WaitFor([this] {
-    return Read("out.txt").find("Press <Enter> to continue") != std::string::npos;
-  }));
-  fs::rename(dir_ / "demo.drv", dir_ / "demo.drv.old");
-  fs::create_symlink("/dev/full", dir_ / "demo.drv");
-  ASSERT_EQ(1, ::write(keys, "\n", 1));
-  ::close(keys);
-  const Result r = Finish(pid);
-  EXPECT_EQ(kWriteFailure, r.status);
-  EXPECT_TRUE(StartsWith(r.err, Report(kWriteFailure, "error during write", 24,
-                                       "demo.drv") + "\n"))
-      << r.err;
-  // The prompt and help files were closed before the rewrite; the index
-  // file, written after it, stays empty.
-  EXPECT_EQ(2u * 528, fs::file_size(dir_ / "demo.pmt"));
-  EXPECT_EQ(3u * 320, fs::file_size(dir_ / "demo.hlp"));
-  EXPECT_EQ(0u, fs::file_size(dir_ / "demo.ind"));
+std::set<std::string> Entries(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// A driver the user changes while the run waits for Enter at an error box
+// (edits in place, saves as a new file renamed over it, as editors and
+// "sed -i" do, or replaces by a link to another file) stays as the user
+// left it: the run does not write back the copy it read at the start, and
+// ends with a read failure. The prompt and help files were closed before;
+// the index file, written after the driver, stays empty.
+TEST_F(QuellindFaultsTest, DriverChangedDuringTheRunIsKept) {
+  enum How { kInPlace, kByRename, kByLinkToAFullDisk };
+  const struct {
+    const char* what;
+    How how;
+  } kCases[] = {{"edited in place", kInPlace},
+                {"saved by rename", kByRename},
+                {"replaced by a link to /dev/full", kByLinkToAFullDisk}};
+  const std::string edited = std::string(kDriver).replace(
+      std::string(kDriver).find("demo.dat"), 8, "edit.dat");
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Prepare();
+    ASSERT_EQ(0, ::mkfifo(Path("keys").c_str(), 0600));
+    const pid_t pid = Start(Path("keys"));
+    const int keys = ::open(Path("keys").c_str(), O_WRONLY);
+    ASSERT_GE(keys, 0);
+    // The box is on the screen once the run waits for its key (output is
+    // sent before a key is awaited).
+    EXPECT_TRUE(WaitFor([this] {
+      return Read("out.txt").find("Press <Enter> to continue") != std::string::npos;
+    }));
+    std::set<std::string> entries = {"DEFCOLOR.DAT", "QUELLIND", "demo.drv", "demo.fmt",
+                                     "demo.hlp",     "demo.ind", "demo.pmt", "err.txt",
+                                     "keys",         "out.txt"};
+    if (c.how == kInPlace) {
+      std::ofstream(dir_ / "demo.drv", std::ios::binary | std::ios::trunc) << edited;
+    } else if (c.how == kByRename) {
+      Write("demo.drv.new", edited);
+      fs::rename(dir_ / "demo.drv.new", dir_ / "demo.drv");
+    } else {
+      fs::rename(dir_ / "demo.drv", dir_ / "demo.drv.old");
+      fs::create_symlink("/dev/full", dir_ / "demo.drv");
+      entries.insert("demo.drv.old");
+    }
+    ASSERT_EQ(1, ::write(keys, "\n", 1));
+    ::close(keys);
+    const Result r = Finish(pid);
+    EXPECT_EQ(helpbuild::kReadFailure, r.status);
+    EXPECT_TRUE(StartsWith(r.err, Report(helpbuild::kReadFailure,
+                                         "error during read (the file changed while it "
+                                         "was read)",
+                                         24, "demo.drv") + "\n"))
+        << r.err;
+    if (c.how == kByLinkToAFullDisk) {
+      EXPECT_EQ("/dev/full", fs::read_symlink(dir_ / "demo.drv"));
+      EXPECT_EQ(kDriver, Read("demo.drv.old"));
+    } else {
+      EXPECT_EQ(edited, Read("demo.drv"));
+    }
+    EXPECT_EQ(2u * 528, fs::file_size(dir_ / "demo.pmt"));
+    EXPECT_EQ(3u * 320, fs::file_size(dir_ / "demo.hlp"));
+    EXPECT_EQ(0u, fs::file_size(dir_ / "demo.ind"));
+    // No new file of a rewrite is left beside it.
+    EXPECT_EQ(entries, Entries(dir_));
+  }
 }
 
 // kDriver as rewritten after a run over the first variable of kFormat.
@@ -274,14 +318,6 @@ std::string RewrittenDriver() {
                      name_line("FDATA", "demo.dat");
   for (int i = 0; i < 20; ++i) text += std::string(80, ' ') + "\r\n";
   return text;
-}
-
-std::set<std::string> Entries(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
 }
 
 // The driver is rewritten whole or not at all, and stays the file its user
