@@ -2,10 +2,13 @@
 // driver file, the opening of the files, the read loop and the normal end.
 #include "builder_run.h"
 
+#include <initializer_list>
 #include <iostream>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "builder_state.h"
 #include "driver_file.h"
@@ -75,35 +78,64 @@ std::string NameWithExtension(const std::string& arg, const char* extension) {
   return arg.substr(0, TrimmedLength(arg)) + extension;
 }
 
-// The files a run reads and must never write through an output's name.
-struct InputIds {
-  std::optional<FileId> driver;
-  std::optional<FileId> format;
-  std::optional<FileId> colour_settings;   // DEFCOLOR.DAT, when read
-  std::optional<FileId> install_settings;  // INSTALL.CFG, when read
+// A file that an output must not be: one that the run reads, or an output
+// opened before it.
+struct TakenFile {
+  std::optional<FileId> id;
+  const char* shown;  // in the report: "driver file", "prompt file", ...
+  std::string path;   // an output's name as built ("" for an input)
 };
 
+// Whether the output `id` at `path` is the file `taken`: the same device and
+// inode, or, where either does not exist yet, names that are equal but for
+// letter case (the one opened second would find the file the first created).
+// An empty name opens nothing.
+bool IsTaken(const TakenFile& taken, const std::optional<FileId>& id,
+             const std::string& path) {
+  if (id && taken.id) return *id == *taken.id;
+  return !path.empty() && SameIgnoringCase(path, taken.path);
+}
+
 // Ends the run with a failure report (9, under the output's unit) when the
-// output `id` at `path` is one of the inputs: written, it would destroy the
-// input (the user's settings, or what the run goes on from).
-void RefuseInputAsOutput(const InputIds& inputs, const std::optional<FileId>& id,
-                         const std::string& path, int unit) {
-  if (!id) return;
-  const struct {
-    const std::optional<FileId>& id;
-    const char* shown;
-  } kInputs[] = {{inputs.driver, "driver file"},
-                 {inputs.format, "format file"},
-                 {inputs.colour_settings, "settings file DEFCOLOR.DAT"},
-                 {inputs.install_settings, "settings file INSTALL.CFG"}};
-  for (const auto& input : kInputs) {
-    if (id == input.id) {
+// output `id` at `path` is one of the `taken` files: written, it would
+// destroy an input (the user's settings, or what the run goes on from) or
+// the records of another output.
+void RefuseTakenFile(const std::vector<TakenFile>& taken,
+                     const std::optional<FileId>& id, const std::string& path,
+                     int unit) {
+  for (const TakenFile& file : taken) {
+    if (IsTaken(file, id, path)) {
       throw FailureReport::ForFile(
-          kOpenFailure, std::string("cannot open file (it is the ") + input.shown + ")",
+          kOpenFailure, std::string("cannot open file (it is the ") + file.shown + ")",
           unit, path, 0, {"QLND"});
     }
   }
 }
+
+// Removes, as a run ends before it has written a record into any of its
+// output files, the ones it created (still empty): a refusal, an abort or
+// an input it cannot read leaves no new file behind. Files that existed
+// stay as they were. Kept from the end of the format file's reading on.
+class NewFilesOfAnEarlyEnd {
+ public:
+  explicit NewFilesOfAnEarlyEnd(std::initializer_list<RecordFile*> files)
+      : files_(files) {}
+  ~NewFilesOfAnEarlyEnd() {
+    if (kept_) return;
+    for (const RecordFile* file : files_) {
+      if (file->written()) return;
+    }
+    for (RecordFile* file : files_) file->RemoveIfCreatedEmpty();
+  }
+  NewFilesOfAnEarlyEnd(const NewFilesOfAnEarlyEnd&) = delete;
+  NewFilesOfAnEarlyEnd& operator=(const NewFilesOfAnEarlyEnd&) = delete;
+
+  void Keep() { kept_ = true; }
+
+ private:
+  std::vector<RecordFile*> files_;
+  bool kept_ = false;
+};
 
 int RunFrame(const std::string& arg, Console& console) {
   FieldArray fields;
@@ -113,7 +145,9 @@ int RunFrame(const std::string& arg, Console& console) {
       ReadColourSettings(screen.colour_pairs(), screen.window());
   const std::optional<FileId> install_settings =
       ReadInstallSettings(screen.colour_pairs());
-  screen.SCREEN();
+  // SCREEN reads the settings as "defcolor.dat": another file than the one
+  // read above where both spellings exist.
+  const std::optional<FileId> screen_settings = screen.SCREEN();
   const ScreenWindow& window = screen.window();
   const ColourPair pair = screen.screen_pair();
   screen.CLS(window.top, window.left, window.bottom, window.right,
@@ -132,20 +166,34 @@ int RunFrame(const std::string& arg, Console& console) {
   const std::string format_name = TerminatedName(record.format_name);
   const std::string prompt_name = TerminatedName(record.prompt_name);
   const std::string help_name = TerminatedName(record.help_name);
-  // No output may be an input (a link to it, another name of it): refused
-  // before any output is opened, so that every file stays as it was.
-  InputIds inputs{FileIdOf(driver_path), FileIdOf(HostPath(format_name)),
-                  colour_settings, install_settings};
+  // No output may be an input or another output (a link to it, another name
+  // of it): refused before any output is opened, so that every file stays as
+  // it was.
+  const std::optional<FileId> driver_id = FileIdOf(driver_path);
+  const auto inputs = [&](const std::optional<FileId>& format_id) {
+    return std::vector<TakenFile>{{driver_id, "driver file", ""},
+                                  {format_id, "format file", ""},
+                                  {colour_settings, "settings file DEFCOLOR.DAT", ""},
+                                  {screen_settings, "settings file defcolor.dat", ""},
+                                  {install_settings, "settings file INSTALL.CFG", ""}};
+  };
   const struct {
     std::string path;
     int unit;
-  } outputs[] = {{HostPath(NameWithExtension(arg, ".ind")), kIndexUnit},
-                 {HostPath(prompt_name), kPromptUnit},
-                 {HostPath(help_name), kHelpUnit}};
+    const char* shown;
+  } outputs[] = {{HostPath(NameWithExtension(arg, ".ind")), kIndexUnit, "index file"},
+                 {HostPath(prompt_name), kPromptUnit, "prompt file"},
+                 {HostPath(help_name), kHelpUnit, "help file"}};
+  std::vector<TakenFile> taken = inputs(FileIdOf(HostPath(format_name)));
   for (const auto& output : outputs) {
-    RefuseInputAsOutput(inputs, FileIdOf(output.path), output.path, output.unit);
+    const std::optional<FileId> id = FileIdOf(output.path);
+    RefuseTakenFile(taken, id, output.path, output.unit);
+    taken.push_back({id, output.shown, output.path});
   }
   RecordFile index_file;
+  RecordFile prompt_file;
+  RecordFile help_file;
+  NewFilesOfAnEarlyEnd new_files{&index_file, &prompt_file, &help_file};
   index_file.Open(HostPath(NameWithExtension(arg, ".ind")), kIndexRecordBytes,
                   kIndexUnit);
 
@@ -167,18 +215,18 @@ int RunFrame(const std::string& arg, Console& console) {
 
   FormatFile format(ReadWholeFile(format_name, kFormatUnit, {"QLND"}),
                     HostPath(format_name));
-  RecordFile prompt_file;
   prompt_file.Open(HostPath(prompt_name), kPromptRecordBytes, kPromptUnit);
-  RecordFile help_file;
   help_file.Open(HostPath(help_name), kHelpRecordBytes, kHelpUnit);
   // Once more on the files as opened, before anything is written: an output
-  // name that led nowhere may have become the format file when it was
-  // created (a link to a format file that did not exist yet).
-  inputs.format = FileIdOf(format.path());
-  for (const RecordFile* output : {&index_file, &prompt_file, &help_file}) {
-    RefuseInputAsOutput(inputs, output->id(), output->path(), output->unit());
+  // name that led nowhere may have become the format file or another output
+  // when it was created (a link to a file that did not exist yet).
+  taken = inputs(FileIdOf(format.path()));
+  const RecordFile* const opened[] = {&index_file, &prompt_file, &help_file};
+  for (size_t k = 0; k < std::size(opened); ++k) {
+    const std::optional<FileId> id = opened[k]->id();
+    RefuseTakenFile(taken, id, opened[k]->path(), opened[k]->unit());
+    taken.push_back({id, outputs[k].shown, opened[k]->path()});
   }
-
   screen.OnKeyWait([&prompt_file, &help_file] {
     prompt_file.Flush();
     help_file.Flush();
@@ -190,6 +238,7 @@ int RunFrame(const std::string& arg, Console& console) {
   std::vector<IndexEntry> index;
   LoopContext context{screen, fields, counts, prompt_file, help_file, index};
   RunFormatReader(format, context);
+  new_files.Keep();
   screen.OnKeyWait(nullptr);
   // Every record in place before the run says it created the files.
   prompt_file.Flush();
@@ -201,6 +250,14 @@ int RunFrame(const std::string& arg, Console& console) {
   screen.MessageLine(" ");
   prompt_file.Close();
   help_file.Close();
+  // The driver is rewritten from what was read at the start. Changed since
+  // (edited in place, or saved as a new file while the run waited at a
+  // box), it stays as its user left it, and the run ends with a read
+  // failure.
+  if (record.state && FileStateOf(driver_path) != record.state) {
+    throw FailureReport::ForFile(kReadFailure, kChangedWhileRead, kDriverUnit,
+                                 driver_path, 0, {"QLND"});
+  }
   WriteTextLines(driver_path, DriverFileLines(record, counts), kDriverUnit,
                  {"QLND"});
   SORT(index, variable_count, screen);

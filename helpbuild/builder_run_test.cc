@@ -164,9 +164,9 @@ TEST_F(QuellindRunTest, MissingFormatFileAborts) {
                 "     was not found.\n  \n" + kResetColours,
             r.out);
   EXPECT_EQ(before, Read("demo.drv"));
-  // The index file was opened before the test: it exists, empty.
-  EXPECT_TRUE(fs::exists("demo.ind"));
-  EXPECT_EQ(0u, fs::file_size("demo.ind"));
+  // The index file, opened before the test and new, is removed again: the
+  // run ended before its first record.
+  EXPECT_FALSE(fs::exists("demo.ind"));
   EXPECT_FALSE(fs::exists("p.pmt"));
 }
 

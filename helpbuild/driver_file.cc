@@ -52,6 +52,7 @@ DriverRecord ReadDriverFile(const std::string& name) {
   for (int k = 0; k < kFreeLineCount && file.ReadLine(line); ++k) {
     record.free_lines[k] = PadTo(line, kFreeLineLength);
   }
+  record.state = file.state();
   return record;
 }
 

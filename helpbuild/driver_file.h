@@ -5,10 +5,12 @@
 #define HELPBUILD_DRIVER_FILE_H_
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "builder_state.h"
+#include "file_names.h"
 
 namespace helpbuild {
 
@@ -35,6 +37,9 @@ struct DriverRecord {
   DriverCounts counts;
   // Lines 6-25, 80 characters each, blank where the file had fewer lines.
   std::array<std::string, kFreeLineCount> free_lines;
+  // The driver file as read (a regular file): the rewrite goes ahead only
+  // while it is still in this state.
+  std::optional<FileState> state;
 };
 
 // Reads the driver file `name` (unit 24). Lines after the 25th are not read.

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -233,32 +234,76 @@ TEST_F(QuellindFaultsTest, OutputOnAFullDiskEndsWithAReportAndKeepsWhatWasWritte
   }
 }
 
-// The driver file turns into a link to /dev/full while the run waits for
-// Enter at an error box; its rewrite at the normal end then fails.
-TEST_F(QuellindFaultsTest, DriverRewriteOnAFullDisk) {
-  ASSERT_EQ(0, ::mkfifo(Path("keys").c_str(), 0600));
-  const pid_t pid = Start(Path("keys"));
-  const int keys = ::open(Path("keys").c_str(), O_WRONLY);
-  ASSERT_GE(keys, 0);
-  // The box is on the screen once the run waits for its key (output is sent
-  // before a key is awaited).
-  EXPECT_TRUE(WaitFor([this] {
-    return Read("out.txt").find("Press <Enter> to continue") != std::string::npos;
-  }));
-  fs::rename(dir_ / "demo.drv", dir_ / "demo.drv.old");
-  fs::create_symlink("/dev/full", dir_ / "demo.drv");
-  ASSERT_EQ(1, ::write(keys, "\n", 1));
-  ::close(keys);
-  const Result r = Finish(pid);
-  EXPECT_EQ(kWriteFailure, r.status);
-  EXPECT_TRUE(StartsWith(r.err, Report(kWriteFailure, "error during write", 24,
-                                       "demo.drv") + "\n"))
-      << r.err;
-  // The prompt and help files were closed before the rewrite; the index
-  // file, written after it, stays empty.
-  EXPECT_EQ(2u * 528, fs::file_size(dir_ / "demo.pmt"));
-  EXPECT_EQ(3u * 320, fs::file_size(dir_ / "demo.hlp"));
-  EXPECT_EQ(0u, fs::file_size(dir_ / "demo.ind"));
+std::set<std::string> Entries(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// A driver the user changes while the run waits for Enter at an error box
+// (edits in place, saves as a new file renamed over it, as editors and
+// "sed -i" do, or replaces by a link to another file) stays as the user
+// left it: the run does not write back the copy it read at the start, and
+// ends with a read failure. The prompt and help files were closed before;
+// the index file, written after the driver, stays empty.
+TEST_F(QuellindFaultsTest, DriverChangedDuringTheRunIsKept) {
+  enum How { kInPlace, kByRename, kByLinkToAFullDisk };
+  const struct {
+    const char* what;
+    How how;
+  } kCases[] = {{"edited in place", kInPlace},
+                {"saved by rename", kByRename},
+                {"replaced by a link to /dev/full", kByLinkToAFullDisk}};
+  const std::string edited = std::string(kDriver).replace(
+      std::string(kDriver).find("demo.dat"), 8, "edit.dat");
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Prepare();
+    ASSERT_EQ(0, ::mkfifo(Path("keys").c_str(), 0600));
+    const pid_t pid = Start(Path("keys"));
+    const int keys = ::open(Path("keys").c_str(), O_WRONLY);
+    ASSERT_GE(keys, 0);
+    // The box is on the screen once the run waits for its key (output is
+    // sent before a key is awaited).
+    EXPECT_TRUE(WaitFor([this] {
+      return Read("out.txt").find("Press <Enter> to continue") != std::string::npos;
+    }));
+    std::set<std::string> entries = {"DEFCOLOR.DAT", "QUELLIND", "demo.drv", "demo.fmt",
+                                     "demo.hlp",     "demo.ind", "demo.pmt", "err.txt",
+                                     "keys",         "out.txt"};
+    if (c.how == kInPlace) {
+      std::ofstream(dir_ / "demo.drv", std::ios::binary | std::ios::trunc) << edited;
+    } else if (c.how == kByRename) {
+      Write("demo.drv.new", edited);
+      fs::rename(dir_ / "demo.drv.new", dir_ / "demo.drv");
+    } else {
+      fs::rename(dir_ / "demo.drv", dir_ / "demo.drv.old");
+      fs::create_symlink("/dev/full", dir_ / "demo.drv");
+      entries.insert("demo.drv.old");
+    }
+    ASSERT_EQ(1, ::write(keys, "\n", 1));
+    ::close(keys);
+    const Result r = Finish(pid);
+    EXPECT_EQ(helpbuild::kReadFailure, r.status);
+    EXPECT_TRUE(StartsWith(r.err, Report(helpbuild::kReadFailure,
+                                         "error during read (the file changed while it "
+                                         "was read)",
+                                         24, "demo.drv") + "\n"))
+        << r.err;
+    if (c.how == kByLinkToAFullDisk) {
+      EXPECT_EQ("/dev/full", fs::read_symlink(dir_ / "demo.drv"));
+      EXPECT_EQ(kDriver, Read("demo.drv.old"));
+    } else {
+      EXPECT_EQ(edited, Read("demo.drv"));
+    }
+    EXPECT_EQ(2u * 528, fs::file_size(dir_ / "demo.pmt"));
+    EXPECT_EQ(3u * 320, fs::file_size(dir_ / "demo.hlp"));
+    EXPECT_EQ(0u, fs::file_size(dir_ / "demo.ind"));
+    // No new file of a rewrite is left beside it.
+    EXPECT_EQ(entries, Entries(dir_));
+  }
 }
 
 // kDriver as rewritten after a run over the first variable of kFormat.
@@ -273,14 +318,6 @@ std::string RewrittenDriver() {
                      name_line("FDATA", "demo.dat");
   for (int i = 0; i < 20; ++i) text += std::string(80, ' ') + "\r\n";
   return text;
-}
-
-std::set<std::string> Entries(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
 }
 
 // The driver is rewritten whole or not at all, and stays the file its user
@@ -415,12 +452,15 @@ TEST_F(QuellindFaultsTest, OutputThatIsAnInputIsRefused) {
       {"demo.ind", 26, true, "DEFCOLOR.DAT", "settings file DEFCOLOR.DAT"},
       {"demo.hlp", 25, false, "INSTALL.CFG", "settings file INSTALL.CFG"},
       {"demo.pmt", 23, true, "INSTALL.CFG", "settings file INSTALL.CFG"},
+      // Read a second time, by the screen set-up, where both spellings exist.
+      {"demo.hlp", 25, false, "defcolor.dat", "settings file defcolor.dat"},
   };
   const char kInstall[] = " Color Monitor :YES\r\n";
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.output) + (c.hard_link ? " = " : " -> ") + c.input);
     Prepare();
     Write("INSTALL.CFG", kInstall);
+    if (std::string(c.input) == "defcolor.dat") Write("defcolor.dat", kSettings);
     for (const char* name : {"demo.pmt", "demo.hlp", "demo.ind"}) {
       Write(name, std::string("old ") + name);
     }
@@ -443,6 +483,9 @@ TEST_F(QuellindFaultsTest, OutputThatIsAnInputIsRefused) {
     EXPECT_EQ(kFormat, Read("demo.fmt"));
     EXPECT_EQ(kSettings, Read("DEFCOLOR.DAT"));
     EXPECT_EQ(kInstall, Read("INSTALL.CFG"));
+    if (fs::exists(dir_ / "defcolor.dat")) {
+      EXPECT_EQ(kSettings, Read("defcolor.dat"));
+    }
     for (const char* name : {"demo.pmt", "demo.hlp", "demo.ind"}) {
       if (std::string(name) != c.output) {
         EXPECT_EQ(std::string("old ") + name, Read(name));
@@ -469,6 +512,91 @@ TEST_F(QuellindFaultsTest, OutputThatBecomesTheFormatFileIsRefused) {
   EXPECT_EQ("", Read("late.fmt"));
 }
 
+// kDriver with other prompt and help file names.
+std::string DriverNaming(const std::string& prompt, const std::string& help) {
+  return "FMAST    [demo.fmt\r\nFPROM    [" + prompt + "\r\nFHELP    [" + help +
+         "\r\n    0    1    0    0    0    0\r\nFDATA    [demo.dat\r\n";
+}
+
+// The contents of the regular files of `folder` (links followed), by name.
+std::map<std::string, std::string> Contents(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    files[entry.path().filename().string()] = s.str();
+  }
+  return files;
+}
+
+// Two outputs that are one file (the same name, the same name but for
+// letter case, a link, another name) end the run before any of them is
+// written, as an output that is an input does: the one opened later is
+// refused as the earlier one. Every file stays as it was.
+TEST_F(QuellindFaultsTest, TwoOutputsThatAreOneFileAreRefused) {
+  enum Link { kNone, kSymbolic, kHard, kSymbolicToNothing };
+  struct Case {
+    const char* what;
+    const char* prompt;  // the names of driver lines 2 and 3
+    const char* help;
+    Link link;           // made before the run from `from` to `to`
+    const char* from;
+    const char* to;
+    const char* refused;  // the output refused, as built
+    int unit;
+    const char* shown;  // in the report: which output it is
+  };
+  const Case kCases[] = {
+      {"prompt and help of one name", "t.pmt", "t.pmt", kNone, "", "", "t.pmt", 25,
+       "prompt file"},
+      {"one name but for letter case", "t.pmt", "T.PMT", kNone, "", "", "T.PMT", 25,
+       "prompt file"},
+      {"a prompt file named like the index", "demo.ind", "demo.hlp", kNone, "", "",
+       "demo.ind", 23, "index file"},
+      {"the index name in capitals", "DEMO.IND", "demo.hlp", kNone, "", "", "DEMO.IND", 23,
+       "index file"},
+      {"a help file that is a link to the prompt file", "demo.pmt", "demo.hlp", kSymbolic,
+       "demo.hlp", "demo.pmt", "demo.hlp", 25, "prompt file"},
+      {"a prompt file that is another name of the index", "demo.pmt", "demo.hlp", kHard,
+       "demo.pmt", "demo.ind", "demo.pmt", 23, "index file"},
+      // The link leads nowhere until the prompt file is created through it.
+      {"a prompt file that is a link to a help file not there yet", "demo.pmt", "demo.hlp",
+       kSymbolicToNothing, "demo.pmt", "demo.hlp", "demo.hlp", 25, "prompt file"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Prepare();
+    Write("demo.drv", DriverNaming(c.prompt, c.help));
+    Write("out.txt", "");
+    Write("err.txt", "");
+    if (c.link == kSymbolic || c.link == kHard) Write(c.to, std::string("old ") + c.to);
+    if (c.link == kHard) fs::create_hard_link(dir_ / c.to, dir_ / c.from);
+    if (c.link == kSymbolic || c.link == kSymbolicToNothing) {
+      fs::create_symlink(c.to, dir_ / c.from);
+    }
+    const std::set<std::string> entries = Entries(dir_);
+    const std::map<std::string, std::string> before = Contents(dir_);
+    const Result r = Run();
+    EXPECT_EQ(kOpenFailure, r.status);
+    EXPECT_TRUE(StartsWith(r.err, Report(kOpenFailure, std::string("cannot open file (it is the ") +
+                                                           c.shown + ")",
+                                         c.unit, c.refused) + "\n"))
+        << r.err;
+    std::map<std::string, std::string> after = Contents(dir_);
+    after.erase("out.txt");
+    after.erase("err.txt");
+    for (const auto& [name, bytes] : after) {
+      if (before.count(name) != 0) {
+        EXPECT_EQ(before.at(name), bytes) << name;
+      }
+    }
+    // A file created on the way (through the link) is removed again.
+    EXPECT_EQ(entries, Entries(dir_));
+  }
+}
+
 TEST_F(QuellindFaultsTest, DirectoryInPlaceOfAFile) {
   struct Case {
     const char* file;
@@ -493,8 +621,16 @@ TEST_F(QuellindFaultsTest, DirectoryInPlaceOfAFile) {
     Prepare();
     fs::remove(dir_ / c.file);
     fs::create_directory(dir_ / c.file);
+    Write("out.txt", "");
+    Write("err.txt", "");
+    const std::set<std::string> entries = Entries(dir_);
     const Result r = Run();
     EXPECT_EQ(c.status, r.status);
+    // A run that ends before its first record leaves no file it created
+    // (the index and prompt files opened before the help file).
+    if (c.status != 0) {
+      EXPECT_EQ(entries, Entries(dir_));
+    }
     // Whatever the way out, the colours are reset at the end.
     EXPECT_TRUE(r.out.ends_with("\x1b[0m")) << r.out;
     if (c.status == 0 || c.status == kAbortStatus) {
@@ -532,6 +668,8 @@ TEST_F(QuellindFaultsTest, UnreadableInputEndsWithAReport) {
                                          c.unit, c.file) + "\n"))
         << r.err;
     EXPECT_EQ(kDriver, Read("demo.drv"));
+    // The index file, opened before the format file is read, is not left.
+    EXPECT_FALSE(fs::exists(dir_ / "demo.ind"));
   }
 }
 
@@ -654,6 +792,7 @@ TEST_F(QuellindFaultsTest, InputChangedWhileReadEndsWithAReport) {
               Read("demo.drv"));
     EXPECT_FALSE(fs::exists(dir_ / "demo.pmt"));
     EXPECT_FALSE(fs::exists(dir_ / "demo.hlp"));
+    EXPECT_FALSE(fs::exists(dir_ / "demo.ind"));
   }
 }
 

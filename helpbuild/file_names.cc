@@ -25,17 +25,6 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = x - 'A' + 'a';
-    if (y >= 'A' && y <= 'Z') y = y - 'A' + 'a';
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // The entry of `directory` whose name equals `part` but for letter case, or
 // "" when there is none.
 std::string FindIgnoringCase(const std::string& directory,
@@ -190,17 +179,34 @@ struct StreamCloser {
   void operator()(std::FILE* stream) const { std::fclose(stream); }
 };
 
-// Whether the file's size, modification time or change time (to the
-// nanosecond) differ between `before` and `after`.
+FileState StateOf(const struct stat& st) {
+  return FileState{
+      FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)},
+      static_cast<int64_t>(st.st_size),
+      static_cast<int64_t>(st.st_mtim.tv_sec),
+      static_cast<int64_t>(st.st_mtim.tv_nsec),
+      static_cast<int64_t>(st.st_ctim.tv_sec),
+      static_cast<int64_t>(st.st_ctim.tv_nsec)};
+}
+
+// Whether the file's identity, size, modification time or change time (to
+// the nanosecond) differ between `before` and `after`.
 bool Changed(const struct stat& before, const struct stat& after) {
-  return before.st_size != after.st_size ||
-         before.st_mtim.tv_sec != after.st_mtim.tv_sec ||
-         before.st_mtim.tv_nsec != after.st_mtim.tv_nsec ||
-         before.st_ctim.tv_sec != after.st_ctim.tv_sec ||
-         before.st_ctim.tv_nsec != after.st_ctim.tv_nsec;
+  return StateOf(before) != StateOf(after);
 }
 
 }  // namespace
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = x - 'A' + 'a';
+    if (y >= 'A' && y <= 'Z') y = y - 'A' + 'a';
+    if (x != y) return false;
+  }
+  return true;
+}
 
 std::string HostPath(std::string_view name) {
   name = name.substr(0, name.find('\0'));
@@ -253,9 +259,16 @@ std::optional<FileId> FileIdOf(const std::string& path) {
   return FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
+std::optional<FileState> FileStateOf(const std::string& path) {
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return StateOf(st);
+}
+
 std::string ReadWholeFile(std::string_view name, int unit,
                           std::vector<std::string> trace,
-                          const std::function<void()>& between_reads) {
+                          const std::function<void()>& between_reads,
+                          std::optional<FileState>* as_read) {
   const std::string path = HostPath(name);
   const std::unique_ptr<std::FILE, StreamCloser> in(std::fopen(path.c_str(), "rb"));
   if (!in) {
@@ -293,15 +306,16 @@ std::string ReadWholeFile(std::string_view name, int unit,
   // as it is fed.)
   struct stat at_end;
   if (regular && (::fstat(fd, &at_end) != 0 || Changed(at_open, at_end))) {
-    throw read_failure("error during read (the file changed while it was read)");
+    throw read_failure(kChangedWhileRead);
   }
+  if (regular && as_read != nullptr) *as_read = StateOf(at_end);
   return contents;
 }
 
 TextFile::TextFile(std::string_view name, int unit,
                    std::vector<std::string> trace)
     : path_(HostPath(name)), unit_(unit), trace_(std::move(trace)) {
-  contents_ = ReadWholeFile(path_, unit_, trace_);
+  contents_ = ReadWholeFile(path_, unit_, trace_, {}, &state_);
 }
 
 bool TextFile::ReadLine(std::string& line) {

@@ -24,6 +24,11 @@ namespace helpbuild {
 //   HostPath("OUT/New.pmt") -> "out/New.pmt" (folder "out", no such file)
 std::string HostPath(std::string_view name);
 
+// Whether `a` and `b` are equal but for the letter case of A-Z, as HostPath
+// matches a name that does not exist exactly.
+//   SameIgnoringCase("T.PMT", "t.pmt") -> true
+bool SameIgnoringCase(std::string_view a, std::string_view b);
+
 // Whether a file (not a directory) of the name exists, after HostPath.
 bool FileExists(std::string_view name);
 
@@ -38,6 +43,27 @@ struct FileId {
 // there is none.
 std::optional<FileId> FileIdOf(const std::string& path);
 
+// What tells that a file is still the one that was read: its identity,
+// size, and modification and change times (to the nanosecond).
+struct FileState {
+  FileId id;
+  int64_t size = 0;
+  int64_t modified_seconds = 0;
+  int64_t modified_nanoseconds = 0;
+  int64_t changed_seconds = 0;
+  int64_t changed_nanoseconds = 0;
+  bool operator==(const FileState&) const = default;
+};
+
+// The state of the file at `path` (a link followed), or nullopt when there
+// is none.
+std::optional<FileState> FileStateOf(const std::string& path);
+
+// The text of the read failure (39) for a file that changed while the run
+// read it, or after, while the run went on from what it read.
+constexpr char kChangedWhileRead[] =
+    "error during read (the file changed while it was read)";
+
 // A sequential text file read line by line. A line ends at LF, a CR right
 // before the LF is dropped, a last line without LF still counts, and a line
 // that holds only the byte 0x1A ends the file.
@@ -47,6 +73,9 @@ class TextFile {
   // FailureReport when it cannot be opened or read, as ReadWholeFile does;
   // `trace` names the active routines, innermost first.
   TextFile(std::string_view name, int unit, std::vector<std::string> trace);
+
+  // The state of the file as read, when it is a regular file.
+  const std::optional<FileState>& state() const { return state_; }
 
   // The next line, without its line end; false at the end of the file.
   bool ReadLine(std::string& line);
@@ -63,6 +92,7 @@ class TextFile {
   std::string path_;
   int unit_;
   std::vector<std::string> trace_;
+  std::optional<FileState> state_;
   std::string contents_;
   size_t position_ = 0;
   bool ended_ = false;
@@ -75,9 +105,11 @@ class TextFile {
 // open and the end of its read is a read failure too ("the file changed
 // while it was read"). `between_reads`, when set, is called after each read
 // that returned bytes (for tests that change the file while it is read).
+// `as_read`, when set, receives the state of a regular file as read.
 std::string ReadWholeFile(std::string_view name, int unit,
                           std::vector<std::string> trace,
-                          const std::function<void()>& between_reads = {});
+                          const std::function<void()>& between_reads = {},
+                          std::optional<FileState>* as_read = nullptr);
 
 // Replaces the content of the file at `path` by `lines`, each ended by CR LF.
 // Throws FailureReport (unit `unit`) when it cannot be written; a regular

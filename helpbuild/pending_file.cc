@@ -17,12 +17,34 @@ volatile sig_atomic_t g_pending = 0;
 
 }  // namespace
 
-EndingSignalsBlocked::EndingSignalsBlocked() {
+sigset_t EndingSignals() {
   sigset_t ending;
   sigemptyset(&ending);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+  // The default action of each ends the process (some with a core dump).
+  for (int signal_number :
+       {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1,
+        SIGSEGV, SIGUSR2, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,
+        SIGSYS}) {
     sigaddset(&ending, signal_number);
   }
+#ifdef SIGSTKFLT
+  sigaddset(&ending, SIGSTKFLT);
+#endif
+#ifdef SIGPWR
+  sigaddset(&ending, SIGPWR);
+#endif
+#ifdef SIGEMT
+  sigaddset(&ending, SIGEMT);
+#endif
+  // The real-time signals that the C library leaves to programs.
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    sigaddset(&ending, signal_number);
+  }
+  return ending;
+}
+
+EndingSignalsBlocked::EndingSignalsBlocked() {
+  const sigset_t ending = EndingSignals();
   ::sigprocmask(SIG_BLOCK, &ending, &old_);
 }
 

@@ -7,9 +7,16 @@
 
 namespace helpbuild {
 
-// Blocks, while it lives, the signals whose handler ends the run (SIGINT,
-// SIGTERM, SIGHUP, SIGQUIT): a file created and remembered, or renamed and
-// forgotten, in its scope is never left between the two by such a signal.
+// The signals whose handler ends the run: every signal whose default action
+// ends the process and that can be caught (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+// SIGUSR1, SIGALRM, SIGXCPU, SIGPWR, the real-time signals, ...), but
+// SIGPIPE and SIGXFSZ, which the run ignores: a write they would end is an
+// ordinary write error of its own.
+sigset_t EndingSignals();
+
+// Blocks, while it lives, the signals whose handler ends the run
+// (EndingSignals): a file created and remembered, or renamed and forgotten,
+// in its scope is never left between the two by such a signal.
 class EndingSignalsBlocked {
  public:
   EndingSignalsBlocked();

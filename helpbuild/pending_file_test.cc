@@ -27,6 +27,8 @@ TEST(PendingFileTest, SignalThatEndsTheRunRemovesTheNewFile) {
   const Case kCases[] = {
       {SIGTERM, false, false}, {SIGINT, false, false}, {SIGHUP, false, false},
       {SIGTERM, false, true},  {SIGTERM, true, false},
+      // Signals nobody types, whose default ends the process all the same.
+      {SIGUSR1, false, false}, {SIGXCPU, false, false}, {SIGALRM, false, true},
   };
   const fs::path dir = fs::temp_directory_path() /
                        ("pending_file_test_" + std::to_string(::getpid()));

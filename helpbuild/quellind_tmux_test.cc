@@ -301,30 +301,47 @@ TEST_F(QuellindTmuxTest, EnterTypedAheadAnswersTheNextBox) {
   EXPECT_EQ(Read(dir_ / "before.stty"), Read(dir_ / "after.stty"));
 }
 
+// Every signal whose default ends the process gives the terminal back (its
+// modes and colours); the run then ends by that signal, as the shell's
+// status 128 + N shows.
 TEST_F(QuellindTmuxTest, SignalsWhileWaitingForAKeyRestoreTheTerminal) {
   struct Case {
     const char* how;
-    std::string status;
+    const char* keys;   // typed into the pane, or
+    int signal_number;  // sent to the builder
   };
-  const Case kCases[] = {{"ctrl-c", "130\n"},
-                         {"ctrl-backslash", "131\n"},
-                         {"sigterm", "143\n"},
-                         {"sighup", "129\n"}};
-  for (const Case& c : kCases) {
+  std::vector<Case> cases = {
+      {"ctrl-c", "C-c", SIGINT},
+      {"ctrl-backslash", "'C-\\'", SIGQUIT},
+      {"sigterm", nullptr, SIGTERM},
+      {"sighup", nullptr, SIGHUP},
+      {"sigusr1", nullptr, SIGUSR1},
+      {"sigusr2", nullptr, SIGUSR2},
+      {"sigalrm", nullptr, SIGALRM},
+      {"sigvtalrm", nullptr, SIGVTALRM},
+      {"sigprof", nullptr, SIGPROF},
+      {"sigxcpu (a CPU time limit)", nullptr, SIGXCPU},
+      {"sigpwr", nullptr, SIGPWR},
+      {"sigsys", nullptr, SIGSYS},
+      {"sigtrap", nullptr, SIGTRAP},
+      {"sigio", nullptr, SIGIO},
+      {"sigabrt", nullptr, SIGABRT},
+      {"a real-time signal", nullptr, SIGRTMIN + 1}};
+#ifdef SIGSTKFLT
+  cases.push_back({"sigstkflt", nullptr, SIGSTKFLT});
+#endif
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     Start();
     ASSERT_TRUE(WaitFor([this] { return BoxShown(); }));
     EXPECT_TRUE(PaneIsRaw());
-    const std::string how = c.how;
-    if (how == "ctrl-c") {
-      Tmux("send-keys -t t C-c");
-    } else if (how == "ctrl-backslash") {
-      Tmux("send-keys -t t 'C-\\'");
+    if (c.keys != nullptr) {
+      Tmux(std::string("send-keys -t t ") + c.keys);
     } else {
-      ::kill(QuellindPid(), how == "sigterm" ? SIGTERM : SIGHUP);
+      ::kill(QuellindPid(), c.signal_number);
     }
     ASSERT_TRUE(WaitFor([this] { return Ended(); }));
-    EXPECT_EQ(c.status, Read(dir_ / "status.txt"));
+    EXPECT_EQ(std::to_string(128 + c.signal_number) + "\n", Read(dir_ / "status.txt"));
     EXPECT_EQ(Read(dir_ / "before.stty"), Read(dir_ / "after.stty"));
     EXPECT_FALSE(PaneIsRaw());
     EXPECT_TRUE(EndMarkerInDefaultColours());

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "failure_report.h"
@@ -34,6 +35,10 @@ void RecordFile::Open(const std::string& path, int record_length, int unit) {
   path_ = path;
   record_length_ = record_length;
   unit_ = unit;
+  // A name that leads nowhere (no file, or a link to none) is a file this
+  // open creates; any other answer counts as a file that was there.
+  struct stat st;
+  const bool existed = ::stat(path.c_str(), &st) == 0 || errno != ENOENT;
   // Created when missing; never truncated, so records past the last one
   // written keep what an earlier run left there.
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -43,9 +48,30 @@ void RecordFile::Open(const std::string& path, int record_length, int unit) {
                                      std::strerror(errno) + ")",
                                  unit, path, 0, {"QLND"});
   }
+  if (!existed) {
+    // Through a link the new file is the link's target: that one is the
+    // run's, the link is the user's.
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+      created_path_ = resolved;
+      std::free(resolved);
+    }
+  }
+}
+
+void RecordFile::RemoveIfCreatedEmpty() {
+  if (fd_ < 0 || created_path_.empty() || written_) return;
+  struct stat open_st;
+  struct stat named_st;
+  if (::fstat(fd_, &open_st) == 0 && open_st.st_size == 0 &&
+      ::lstat(created_path_.c_str(), &named_st) == 0 &&
+      named_st.st_dev == open_st.st_dev && named_st.st_ino == open_st.st_ino) {
+    ::unlink(created_path_.c_str());
+  }
+  created_path_.clear();
 }
 
 void RecordFile::Write(int64_t k, std::string_view bytes) {
+  written_ = true;
   const int64_t next = pending_first_ + static_cast<int64_t>(pending_.size()) / record_length_;
   if (pending_.empty() || k != next || pending_.size() + record_length_ > kPendingBytes) {
     Flush();

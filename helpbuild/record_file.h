@@ -30,6 +30,16 @@ class RecordFile {
   void Open(const std::string& path, int record_length, int unit);
   bool is_open() const { return fd_ >= 0; }
 
+  // Whether a record has been given to Write since Open.
+  bool written() const { return written_; }
+
+  // Removes the file when Open created it (it did not exist, also not as
+  // the target of a link) and it is still empty, without a record written,
+  // and still the file at the name it was created under: a run that ends
+  // early leaves no new empty file behind. A file that existed stays as it
+  // was. The file stays open until Close or the destructor.
+  void RemoveIfCreatedEmpty();
+
   // Writes record `k` (1-based) at byte (k - 1) x record length: `bytes`,
   // zero-padded or cut to the record length. Throws FailureReport when the
   // records held back cannot be written.
@@ -56,6 +66,9 @@ class RecordFile {
   std::string pending_;
   int64_t pending_first_ = 0;
   std::string path_;
+  // The absolute name of the file Open created ("" when it existed).
+  std::string created_path_;
+  bool written_ = false;
   int record_length_ = 0;
   int unit_ = 0;
 };

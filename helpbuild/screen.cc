@@ -38,7 +38,7 @@ std::string Framed(char first, const std::string& middle, char last) {
 Screen::Screen(Console& console, FieldArray& fields)
     : console_(console), fields_(fields) {}
 
-void Screen::ReadSettings() {
+std::optional<FileId> Screen::ReadSettings() {
   TextFile file("defcolor.dat", kSettingsUnit, {"SCREEN", "QLND"});
   int32_t dropped[4];
   ReadSettingsNumbers(file, file.ReadRequiredLine(), 4, dropped);
@@ -87,10 +87,12 @@ void Screen::ReadSettings() {
       settings_.editor_directory = PadTo(value, kDirectoryLength);
     }
   }
+  return FileIdOf(file.path());
 }
 
-void Screen::SCREEN() {
-  if (FileExists("defcolor.dat")) ReadSettings();
+std::optional<FileId> Screen::SCREEN() {
+  std::optional<FileId> settings;
+  if (FileExists("defcolor.dat")) settings = ReadSettings();
   max_column_ = kMaxColumn;
   max_line_ = kMaxLine;
 
@@ -117,6 +119,7 @@ void Screen::SCREEN() {
     window_.bottom = largest_rows;
     window_.right = largest_columns;
   }
+  return settings;
 }
 
 void Screen::POSCUR(int32_t row, int32_t column) {

@@ -6,11 +6,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console.h"
+#include "file_names.h"
 #include "text_fields.h"
 
 namespace helpbuild {
@@ -62,7 +64,10 @@ class Screen {
   // without a settings file and without a window given before) is replaced
   // by the largest console window, so that the boxes and their prompt show.
   // Throws FailureReport on an end of file or conversion error in lines 1-4.
-  void SCREEN();
+  // Returns the identity of the settings file read, or nullopt when there is
+  // none (it may be another file than the "DEFCOLOR.DAT" of
+  // ReadColourSettings, where both spellings exist).
+  std::optional<FileId> SCREEN();
 
   void POSCUR(int32_t row, int32_t column);
   // Writes max(count, 0) characters of `text` (blank-padded when shorter)
@@ -104,8 +109,9 @@ class Screen {
   const EditorSettings& editor_settings() const { return settings_; }
 
  private:
-  // Lines 1-4 and the keyword lines of the settings file.
-  void ReadSettings();
+  // Lines 1-4 and the keyword lines of the settings file; returns its
+  // identity.
+  std::optional<FileId> ReadSettings();
 
   Console& console_;
   FieldArray& fields_;

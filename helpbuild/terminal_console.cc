@@ -235,8 +235,9 @@ void LeaveTerminal() {
   RestoreMode();
 }
 
-// Ctrl-C, SIGTERM, SIGHUP, SIGQUIT: leave the terminal as it was found,
-// remove a new file not yet renamed, and end as the signal would have.
+// Ctrl-C, SIGTERM, SIGHUP, SIGQUIT and every other signal whose default
+// ends the process: leave the terminal as it was found, remove a new file
+// not yet renamed, and end as the signal would have.
 void OnFatalSignal(int signal_number) {
   LeaveTerminal();
   // The new file of a driver rewrite, if the signal came before its rename.
@@ -300,8 +301,11 @@ void InstallSignalHandlers() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    Install(signal_number, OnFatalSignal, SA_RESETHAND);
+  const sigset_t ending = EndingSignals();
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (sigismember(&ending, signal_number) == 1) {
+      Install(signal_number, OnFatalSignal, SA_RESETHAND);
+    }
   }
   InstallStopHandler();
   Install(SIGCONT, OnContinue, SA_RESTART);
