@@ -167,6 +167,11 @@ int RunFrame(const std::string& arg, Console& console) {
 
   FormatFile format(ReadWholeFile(format_name, kFormatUnit, {"QLND"}),
                     HostPath(format_name));
+  // A format file that would end the run (an entry cut short, a number that
+  // is none, a repeat block beyond the table) ends it here, before a record
+  // is written: the prompt, help, index and driver files stay the set they
+  // were.
+  CheckFormatFile(format);
   RecordFile prompt_file;
   prompt_file.Open(HostPath(prompt_name), kPromptRecordBytes, kPromptUnit);
   RecordFile help_file;
