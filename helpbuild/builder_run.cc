@@ -215,6 +215,11 @@ int RunFrame(const std::string& arg, Console& console) {
 
   FormatFile format(ReadWholeFile(format_name, kFormatUnit, {"QLND"}),
                     HostPath(format_name));
+  // A format file that would end the run (an entry cut short, a number that
+  // is none, a repeat block beyond the table) ends it here, before a record
+  // is written: the prompt, help, index and driver files stay the set they
+  // were.
+  CheckFormatFile(format);
   prompt_file.Open(HostPath(prompt_name), kPromptRecordBytes, kPromptUnit);
   help_file.Open(HostPath(help_name), kHelpRecordBytes, kHelpUnit);
   // Once more on the files as opened, before anything is written: an output
@@ -267,12 +272,31 @@ int RunFrame(const std::string& arg, Console& console) {
   return 0;
 }
 
+// The out-of-memory report, a fixed text that is written without
+// allocating: memory may still be short when it is.
+constexpr char kOutOfMemoryReport[] =
+    "Error (41): insufficient virtual memory\nQLND\n";
+
+// Ends the run with the out-of-memory report, the screen finished first.
+int EndOutOfMemory(Console& console, std::ostream& errors) {
+  console.Finish();
+  console.WriteReport(errors, kOutOfMemoryReport);
+  return kOutOfMemory;
+}
+
 // Ends the run with `report`. The screen is finished first, so that the
-// report is not shown in the colours of the run.
+// report is not shown in the colours of the run. A report whose text finds
+// no memory gives way to the out-of-memory report.
 int EndWithReport(const FailureReport& report, Console& console,
                   std::ostream& errors) {
   console.Finish();
-  console.WriteReport(errors, report.Text());
+  std::string text;
+  try {
+    text = report.Text();
+  } catch (const std::bad_alloc&) {
+    return EndOutOfMemory(console, errors);
+  }
+  console.WriteReport(errors, text);
   return report.number();
 }
 
@@ -294,11 +318,9 @@ int RunQuellind(const std::string& arg, Console& console, std::ostream& errors) 
     // The files of the run are closed by now, as the frame unwound.
     return EndWithReport(report, console, errors);
   } catch (const std::bad_alloc&) {
-    // A file too large to hold (the format file is read whole). What the
-    // unwinding freed leaves room for the report.
-    return EndWithReport(
-        FailureReport(kOutOfMemory, "insufficient virtual memory", {"QLND"}),
-        console, errors);
+    // A file too large to hold (the format file is read whole), or memory
+    // that ran out anywhere else in the run.
+    return EndOutOfMemory(console, errors);
   } catch (...) {
     console.Finish();
     throw;
@@ -310,6 +332,12 @@ int RunQuellind(const std::string& arg, Console& console, std::ostream& errors) 
 int RunQuellind(const std::string& arg) {
   std::unique_ptr<Console> console = MakeTerminalConsole();
   return RunQuellind(arg, *console, std::cerr);
+}
+
+int ReportOutOfMemory(std::ostream& errors) {
+  errors << kOutOfMemoryReport;
+  errors.flush();
+  return kOutOfMemory;
 }
 
 }  // namespace helpbuild

@@ -11,7 +11,13 @@ namespace helpbuild {
 
 // Runs the builder for the driver name `arg` (empty when none was given) in
 // the current directory, on the terminal. Returns the process exit status.
+// Throws std::bad_alloc only when memory runs out before the terminal is
+// set up (it is then left as it was).
 int RunQuellind(const std::string& arg);
+
+// Writes the out-of-memory report on `errors` without allocating; returns
+// its number, kOutOfMemory.
+int ReportOutOfMemory(std::ostream& errors);
 
 // Exit status of the two aborts (driver or format file not found, or no
 // driver name): the run did not do its work.

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -206,27 +208,88 @@ TEST_F(QuellindRunTest, NormalEndRewritesDriverFile) {
       << r.out;
 }
 
-// A format file that ends inside a variable entry ends the run with the
-// reader's failure report instead of the normal end: the driver file and the
-// index keep their old content, the records already written stay.
-TEST_F(QuellindRunTest, RunEndingInsideAnEntryLeavesDriverAndIndex) {
-  WriteDriver("d.drv", {NameLine("", "f.fmt"), NameLine("", "p.pmt"),
-                        NameLine("", "h.hlp"), "    4    2", NameLine("", "")});
-  // The file ends among the help lines of its second entry.
-  Write("f.fmt",
-        "A - first\r\nEOD\r\n  10000   50000   0   0   0   5  10   8   3   0\r\n"
-        "B - second\r\nhelp\r\n");
-  Write("d.ind", "old index");
-  const std::string driver_before = Read("d.drv");
-  FakeConsole console;
-  std::string err;
-  const int status = RunHere("d", console, &err);
-  EXPECT_EQ(24, status);
-  EXPECT_EQ("Error (24)", err.substr(0, err.find(':')));
-  EXPECT_EQ(driver_before, Read("d.drv"));
-  EXPECT_EQ("old index", Read("d.ind"));
-  EXPECT_TRUE(console.lines().empty());
-  EXPECT_EQ(528u, fs::file_size("p.pmt"));
+// Variable entries of one help line each (four lines); `names` in order,
+// variable k on screen line k, each with a real minimum above its maximum,
+// an error that shows a box and waits for Enter but does not end the run.
+std::string FormatOf(const std::vector<std::string>& names) {
+  std::string text;
+  for (size_t k = 0; k < names.size(); ++k) {
+    char numbers[64];
+    std::snprintf(numbers, sizeof numbers, "  50000   10000   0   0   0%4zu  10   8   3   0",
+                  k + 1);
+    text += names[k] + " - variable\r\nhelp of " + names[k] + "\r\nEOD\r\n" + numbers + "\r\n";
+  }
+  return text;
+}
+
+// A format file that would end the run ends it before any record is
+// written: after a good run, the prompt, help, index and driver files stay
+// the set that run left, so that the index never names a variable that a
+// prompt record no longer holds. Without an earlier run no prompt or help
+// file is made.
+TEST_F(QuellindRunTest, FormatFileFailureLeavesTheEarlierFilesAsTheyWere) {
+  const std::vector<std::string> kNames = {"TMIN", "TMAX", "SRAD", "RAIN",
+                                           "WIND", "RHUM", "PEVP", "DEWP"};
+  std::vector<std::string> renamed = kNames;
+  renamed[1] = "TOPX";
+  // The bad number is on line 28, the numbers line of the seventh entry.
+  std::string bad_number = FormatOf(renamed);
+  bad_number.replace(bad_number.find("   7  10   8"), 4, "   x");
+  struct Case {
+    const char* what;
+    std::string format;
+    int status;
+    int line;
+  };
+  const Case kCases[] = {
+      {"a renamed variable and a bad number on line 28", bad_number, 64, 28},
+      {"the file ends among the help lines of the last entry",
+       FormatOf(renamed) + "LAST - x\r\nhelp\r\n", 24, 35},
+      {"the file ends before the numbers line", FormatOf(renamed) + "LAST - x\r\nEOD\r\n",
+       24, 35},
+      {"a time-date field that is no number", FormatOf(renamed) + "#TIMEDATE12:0\r\n", 64,
+       33},
+      {"a loop line with no open block", FormatOf(renamed) + "#LOOP\r\n", 161, 33},
+      {"a block of many passes without an entry",
+       FormatOf(renamed) + "#REPEAT 5\r\n#REPEAT 1\r\n#LOOP\r\n#LOOP\r\n", 161, 36},
+  };
+  const std::vector<std::string> driver = {NameLine("FMAST    [", "f.fmt"),
+                                           NameLine("FPROM    [", "p.pmt"),
+                                           NameLine("FHELP    [", "h.hlp"), "    1    1",
+                                           NameLine("FDATA    [", "d.dat")};
+  for (const bool earlier_run : {true, false}) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(c.what) + (earlier_run ? ", after a good run" : ""));
+      for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+      WriteDriver("d.drv", driver);
+      if (earlier_run) {
+        Write("f.fmt", FormatOf(kNames));
+        FakeConsole console;  // Enter at every box
+        ASSERT_EQ(0, RunHere("d", console));
+        ASSERT_EQ(static_cast<int>(kNames.size()), console.keys_read());
+      }
+      std::vector<std::string> before;
+      for (const char* name : {"d.drv", "p.pmt", "h.hlp", "d.ind"}) before.push_back(Read(name));
+      Write("f.fmt", c.format);
+      FakeConsole console;
+      std::string err;
+      EXPECT_EQ(c.status, RunHere("d", console, &err));
+      EXPECT_TRUE(err.starts_with("Error (" + std::to_string(c.status) + "): ")) << err;
+      EXPECT_NE(std::string::npos, err.find("f.fmt, line " + std::to_string(c.line) + "\n"))
+          << err;
+      // No error box waited for a key: the run ended before the first variable.
+      EXPECT_EQ(0, console.keys_read());
+      EXPECT_EQ(1, console.finishes());
+      const char* const kFiles[] = {"d.drv", "p.pmt", "h.hlp", "d.ind"};
+      for (size_t f = 0; f < std::size(kFiles); ++f) {
+        EXPECT_EQ(before[f], Read(kFiles[f])) << kFiles[f];
+      }
+      if (!earlier_run) {
+        EXPECT_FALSE(fs::exists("p.pmt"));
+        EXPECT_FALSE(fs::exists("h.hlp"));
+      }
+    }
+  }
 }
 
 TEST_F(QuellindRunTest, FivelineDriverGetsTwentyBlankFreeLines) {

@@ -184,6 +184,12 @@ class QuellindFaultsTest : public ::testing::Test {
   // Runs with the preloaded library, the environment setting `variable`
   // (VANISH or CHANGE) naming `file`.
   Result RunPreloaded(const std::string& variable, const char* file);
+  // Builds kFailingNewLibrary as failing_new.so in the scratch directory;
+  // false when there is no C++ compiler.
+  bool BuildFailingNewLibrary();
+  // The same with the preloaded library `library` of the scratch directory
+  // and the environment settings `env` ("NAME=value").
+  Result RunWithLibrary(const std::string& library, std::vector<std::string> env);
 
   // The first line of a failure report on `name` under `unit`.
   std::string Report(int number, const std::string& text, int unit,
@@ -729,6 +735,67 @@ ssize_t read(int fd, void* buffer, size_t count) {
 }
 )";
 
+// A library loaded ahead of the program whose operator new fails (throws
+// std::bad_alloc) at allocation number FAIL_NEW_AT of main, counted from 1;
+// with FAIL_NEW_ALL set, every later allocation fails too: memory that
+// comes back after one failure, or memory gone for good. A run without
+// FAIL_NEW_AT writes its number of allocations to the file NEW_COUNT.
+// Allocations before main (the runtime's own) are not counted.
+const char kFailingNewLibrary[] = R"(
+#include <dlfcn.h>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+namespace {
+using Main = int (*)(int, char**, char**);
+using StartMain = int (*)(Main, int, char**, void (*)(), void (*)(), void (*)(), void*);
+using New = void* (*)(std::size_t);
+Main real_main = nullptr;
+long fail_at = 0;
+bool fail_after = false;
+bool counting = false;
+long count = 0;
+int CountedMain(int argc, char** argv, char** env) {
+  const char* at = std::getenv("FAIL_NEW_AT");
+  fail_at = at ? std::atol(at) : 0;
+  fail_after = std::getenv("FAIL_NEW_ALL") != nullptr;
+  counting = true;
+  const int status = real_main(argc, argv, env);
+  counting = false;
+  if (const char* name = std::getenv("NEW_COUNT")) {
+    if (std::FILE* out = std::fopen(name, "w")) {
+      std::fprintf(out, "%ld\n", count);
+      std::fclose(out);
+    }
+  }
+  return status;
+}
+}  // namespace
+extern "C" int __libc_start_main(Main main, int argc, char** argv, void (*init)(),
+                                 void (*fini)(), void (*rtld_fini)(), void* stack_end) {
+  real_main = main;
+  const auto next = reinterpret_cast<StartMain>(dlsym(RTLD_NEXT, "__libc_start_main"));
+  return next(CountedMain, argc, argv, init, fini, rtld_fini, stack_end);
+}
+void* operator new(std::size_t size) {
+  static const New next_new = reinterpret_cast<New>(dlsym(RTLD_NEXT, "_Znwm"));
+  if (counting) {
+    ++count;
+    if (fail_at > 0 && (count == fail_at || (fail_after && count > fail_at))) {
+      throw std::bad_alloc();
+    }
+  }
+  return next_new(size);
+}
+)";
+
+bool QuellindFaultsTest::BuildFailingNewLibrary() {
+  Write("failing_new.cc", kFailingNewLibrary);
+  return std::system(("cd '" + dir_.string() +
+                      "' && c++ -shared -fPIC -o failing_new.so failing_new.cc -ldl "
+                      "2>/dev/null").c_str()) == 0;
+}
+
 bool QuellindFaultsTest::BuildPreloadedLibrary() {
   Write("vanish.c", kVanishLibrary);
   return std::system(("cd '" + dir_.string() +
@@ -737,13 +804,17 @@ bool QuellindFaultsTest::BuildPreloadedLibrary() {
 }
 
 Result QuellindFaultsTest::RunPreloaded(const std::string& variable, const char* file) {
+  return RunWithLibrary("vanish.so", {variable + "=" + file});
+}
+
+Result QuellindFaultsTest::RunWithLibrary(const std::string& library,
+                                          std::vector<std::string> env) {
   const char* asan = std::getenv("ASAN_OPTIONS");
-  return Finish(Start(
-      "/dev/null", static_cast<uid_t>(-1),
-      {"LD_PRELOAD=" + Path("vanish.so"), variable + "=" + file,
-       // The sanitizer runtime accepts a library loaded ahead of it.
-       std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
-           "verify_asan_link_order=0"}));
+  env.push_back("LD_PRELOAD=" + Path(library));
+  // The sanitizer runtime accepts a library loaded ahead of it.
+  env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
+                "verify_asan_link_order=0");
+  return Finish(Start("/dev/null", static_cast<uid_t>(-1), env));
 }
 
 TEST_F(QuellindFaultsTest, InputThatVanishesBeforeItsOpen) {
@@ -810,6 +881,39 @@ TEST_F(QuellindFaultsTest, FormatFileTooLargeToHold) {
   EXPECT_EQ("Error (41): insufficient virtual memory\nQLND\n", r.err);
   EXPECT_TRUE(r.out.ends_with("\x1b[0m")) << r.out;
   EXPECT_EQ(kDriver, Read("demo.drv"));
+}
+
+// Memory that runs out at any allocation of a run (reading the settings
+// and the format file, the checking pass, the screen, an error box, the
+// driver rewrite, the index sort), once or for good: the run ends with the
+// out-of-memory report and its status, never with an abort; the colours are
+// reset (and the terminal restored) once the screen was set up, and the
+// driver is the old one or the new one, whole.
+TEST_F(QuellindFaultsTest, OutOfMemoryAtAnyAllocation) {
+  if (!BuildFailingNewLibrary()) GTEST_SKIP() << "no C++ compiler for the preloaded library";
+  const Result counted = RunWithLibrary("failing_new.so", {"NEW_COUNT=" + Path("count.txt")});
+  ASSERT_EQ(0, counted.status) << counted.err;
+  const std::string rewritten = Read("demo.drv");
+  const long allocations = std::atol(Read("count.txt").c_str());
+  ASSERT_GT(allocations, 100);
+  int failed = 0;
+  for (const bool for_good : {false, true}) {
+    for (long n = 1; n <= allocations && failed < 5; ++n) {
+      Write("demo.drv", kDriver);
+      std::vector<std::string> env = {"FAIL_NEW_AT=" + std::to_string(n)};
+      if (for_good) env.push_back("FAIL_NEW_ALL=1");
+      const Result r = RunWithLibrary("failing_new.so", env);
+      const bool ok = r.status == helpbuild::kOutOfMemory &&
+                      r.err == "Error (41): insufficient virtual memory\nQLND\n" &&
+                      (r.out.empty() || r.out.ends_with("\x1b[0m")) &&
+                      (Read("demo.drv") == kDriver || Read("demo.drv") == rewritten);
+      if (!ok) {
+        ++failed;
+        ADD_FAILURE() << "allocation " << n << (for_good ? " and after" : "")
+                      << ": status " << r.status << "\n" << r.err;
+      }
+    }
+  }
 }
 
 // 100,000 variables, the limit, and one more entry that is never read: the

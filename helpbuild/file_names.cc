@@ -158,10 +158,11 @@ bool ReplaceByRename(const std::string& target, const struct stat& st,
 // that is missing or no regular file is written in place. A file its user
 // may not write is a failure, as a rename would not ask. False on an error.
 bool ReplaceContents(const std::string& path, const std::string& contents) {
-  char* resolved = ::realpath(path.c_str(), nullptr);
+  // Freed also when the copy below finds no memory.
+  const std::unique_ptr<char, decltype(&std::free)> resolved(
+      ::realpath(path.c_str(), nullptr), &std::free);
   if (resolved == nullptr) return WriteInPlace(path, contents);
-  const std::string target = resolved;
-  std::free(resolved);
+  const std::string target = resolved.get();
   struct stat st;
   if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     return WriteInPlace(target, contents);

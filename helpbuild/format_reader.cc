@@ -159,6 +159,51 @@ void ReadEntry(const std::string& line80, FormatFile& format,
   }
 }
 
+// The read loop shared by the checking and the building pass: reads the
+// entries and directives of `format` and hands each variable entry, with its
+// number, the repeat state and the offset of its variable line, to
+// `on_variable`. Failures of the format file are thrown here, whatever
+// `on_variable` does, so both passes meet them at the same line.
+template <typename OnVariable>
+void ReadVariables(FormatFile& format, FieldArray& fields,
+                   DriverCounts& counts, OnVariable on_variable) {
+  RepeatState repeat;
+  VariableEntry entry;
+  int32_t variable_number = 1;
+
+  Read read = Read::kEntry;
+  std::string line;
+  while (true) {
+    const FormatFile::Position line_start = format.Tell();
+    if (!format.ReadLine(line)) return;
+    if (Skips(read, line)) continue;
+    switch (Recognised(read, line)) {
+      case LineKind::kTimeDate:
+        if (!ReadTimeDate(line, counts.time_date_1, counts.time_date_2)) {
+          throw FormatFailure(kInputConversionError, "input conversion error",
+                              format);
+        }
+        read = Read::kAfterTimeDate;
+        continue;
+      case LineKind::kRepeat:
+        OpenBlock(line, format, repeat, fields);
+        read = Read::kAfterRepeat;
+        continue;
+      case LineKind::kLoop:
+        read = CloseOrRepeatBlock(format, repeat);
+        continue;
+      case LineKind::kOther:
+        break;
+    }
+    ReadEntry(line, format, repeat, entry);
+    for (int l = 2; l <= repeat.level; ++l) repeat.levels[l].has_entry = true;
+    on_variable(entry, variable_number, repeat, line_start.offset);
+    if (variable_number == kVariableLimit) return;
+    ++variable_number;
+    read = Read::kEntry;
+  }
+}
+
 }  // namespace
 
 FormatFile::FormatFile(std::string contents, std::string path)
@@ -189,49 +234,28 @@ bool FormatFile::ReadLine(std::string& line80) {
 }
 
 void RunFormatReader(FormatFile& format, LoopContext& ctx) {
-  RepeatState repeat;
   HelpRecords help(ctx.help_file, ctx.screen);
-  VariableEntry entry;
   int32_t last_line = 0;
-  int32_t variable_number = 1;
   ctx.index.clear();
   ctx.counts.largest_line = 0;
+  ReadVariables(format, ctx.fields, ctx.counts,
+                [&](VariableEntry& entry, int32_t variable_number,
+                    RepeatState& repeat, size_t entry_key) {
+                  PlaceAndCheck(entry, variable_number, repeat, ctx.screen,
+                                last_line, ctx.counts);
+                  WriteVariable(entry, variable_number, entry_key, help,
+                                ctx.prompt_file, ctx.index);
+                });
+}
 
-  Read read = Read::kEntry;
-  std::string line;
-  while (true) {
-    const FormatFile::Position line_start = format.Tell();
-    if (!format.ReadLine(line)) return;
-    if (Skips(read, line)) continue;
-    switch (Recognised(read, line)) {
-      case LineKind::kTimeDate:
-        if (!ReadTimeDate(line, ctx.counts.time_date_1,
-                          ctx.counts.time_date_2)) {
-          throw FormatFailure(kInputConversionError, "input conversion error",
-                              format);
-        }
-        read = Read::kAfterTimeDate;
-        continue;
-      case LineKind::kRepeat:
-        OpenBlock(line, format, repeat, ctx.fields);
-        read = Read::kAfterRepeat;
-        continue;
-      case LineKind::kLoop:
-        read = CloseOrRepeatBlock(format, repeat);
-        continue;
-      case LineKind::kOther:
-        break;
-    }
-    ReadEntry(line, format, repeat, entry);
-    for (int l = 2; l <= repeat.level; ++l) repeat.levels[l].has_entry = true;
-    PlaceAndCheck(entry, variable_number, repeat, ctx.screen, last_line,
-                  ctx.counts);
-    WriteVariable(entry, variable_number, line_start.offset, help,
-                  ctx.prompt_file, ctx.index);
-    if (variable_number == kVariableLimit) return;
-    ++variable_number;
-    read = Read::kEntry;
-  }
+void CheckFormatFile(FormatFile& format) {
+  // Scratch state: the repeat lines' fields and the time-date values read
+  // here are read again by the building pass.
+  FieldArray fields;
+  DriverCounts counts;
+  ReadVariables(format, fields, counts,
+                [](VariableEntry&, int32_t, RepeatState&, size_t) {});
+  format.Seek(FormatFile::Position{});
 }
 
 }  // namespace helpbuild

@@ -94,8 +94,17 @@ struct RepeatState {
 //   161 a repeat block beyond the reader's table: a tenth nested block
 //       (repeat level above 10), a repeat count below 1, or a "#LOOP" line
 //       with no open block.
-// Prompt and help records written before the failure stay written.
+// Prompt and help records written before the failure stay written: the run
+// checks the file with CheckFormatFile first.
 void RunFormatReader(FormatFile& format, LoopContext& ctx);
+
+// The checking pass: reads `format` line by line as RunFormatReader does,
+// without placing, drawing, waiting for a key or writing anything. Throws
+// the FailureReport RunFormatReader would throw on it (the same number, text
+// and line) and returns where it would return: after the file's last entry
+// or the 100,000th variable. Per-variable check failures are not looked at.
+// Leaves `format` at its start.
+void CheckFormatFile(FormatFile& format);
 
 }  // namespace helpbuild
 

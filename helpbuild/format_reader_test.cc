@@ -287,46 +287,78 @@ struct FailureCase {
   const char* text;
 };
 
+// Format texts the read loop fails on, with the report it gives.
+const FailureCase kFailureCases[] = {
+    {"end of file among the help lines", Entry("A", {}, kNums) + "B\nhelp\n",
+     24, 6, "end of file during read"},
+    {"end of file at the numbers line", Entry("A", {}, kNums) + "B\nEOD\n",
+     24, 6, "end of file during read"},
+    {"a numbers-line field that is no number",
+     Entry("A", {}, kNums) + Entry("B", {}, "     1.x"), 64, 6,
+     "input conversion error"},
+    {"a time-date field that is no number", "#TIMEDATE12:0\n", 64, 1,
+     "input conversion error"},
+    {"a repeat count below 1", "#REPEAT 0\n" + Entry("A", {}, kNums), 161, 1,
+     "repeat count below 1"},
+    {"a repeat line without count", "\n#REPEAT\n", 161, 2,
+     "repeat count below 1"},
+    {"a loop line with no open block",
+     Entry("A", {}, kNums) + "#LOOP\n", 161, 4,
+     "loop line with no open repeat block"},
+    {"a repeated block without any entry",
+     "#REPEAT 2000000000\n#REPEAT 1\n#LOOP\n#LOOP\n", 161, 4,
+     "repeat block without a variable entry"},
+    {"a tenth nested block",
+     "#REPEAT 1\n#REPEAT 1\n#REPEAT 1\n#REPEAT 1\n#REPEAT 1\n#REPEAT 1\n"
+     "#REPEAT 1\n#REPEAT 1\n#REPEAT 1\n#REPEAT 1\n",
+     161, 10,
+     "repeat level beyond 10 (more than nine blocks nested in one another)"},
+};
+
+// The report of `c` on the format file at `path`.
+std::string WantedReport(const FailureCase& c, const std::filesystem::path& path) {
+  return "Error (" + std::to_string(c.number) + "): " + c.text + ", unit 22, file " +
+         path.string() + ", line " + std::to_string(c.line) + "\nQLND\n";
+}
+
 TEST(ReadLoop, FailuresNameTheFormatFileLine) {
-  const FailureCase kCases[] = {
-      {"end of file among the help lines", Entry("A", {}, kNums) + "B\nhelp\n",
-       24, 6, "end of file during read"},
-      {"end of file at the numbers line", Entry("A", {}, kNums) + "B\nEOD\n",
-       24, 6, "end of file during read"},
-      {"a numbers-line field that is no number",
-       Entry("A", {}, kNums) + Entry("B", {}, "     1.x"), 64, 6,
-       "input conversion error"},
-      {"a time-date field that is no number", "#TIMEDATE12:0\n", 64, 1,
-       "input conversion error"},
-      {"a repeat count below 1", "#REPEAT 0\n" + Entry("A", {}, kNums), 161, 1,
-       "repeat count below 1"},
-      {"a repeat line without count", "\n#REPEAT\n", 161, 2,
-       "repeat count below 1"},
-      {"a loop line with no open block",
-       Entry("A", {}, kNums) + "#LOOP\n", 161, 4,
-       "loop line with no open repeat block"},
-      {"a repeated block without any entry",
-       "#REPEAT 2000000000\n#REPEAT 1\n#LOOP\n#LOOP\n", 161, 4,
-       "repeat block without a variable entry"},
-      {"a tenth nested block",
-       "#REPEAT 1\n#REPEAT 1\n#REPEAT 1\n#REPEAT 1\n#REPEAT 1\n#REPEAT 1\n"
-       "#REPEAT 1\n#REPEAT 1\n#REPEAT 1\n#REPEAT 1\n",
-       161, 10,
-       "repeat level beyond 10 (more than nine blocks nested in one another)"},
-  };
-  for (const FailureCase& c : kCases) {
+  for (const FailureCase& c : kFailureCases) {
     LoopRun run;
     try {
       run.Read(c.format);
       ADD_FAILURE() << c.what << ": no failure report";
     } catch (const FailureReport& report) {
       EXPECT_EQ(c.number, report.number()) << c.what;
-      const std::string want = "Error (" + std::to_string(c.number) + "): " +
-                               c.text + ", unit 22, file " +
-                               (run.dir / "test.fmt").string() + ", line " +
-                               std::to_string(c.line) + "\nQLND\n";
-      EXPECT_EQ(want, report.Text()) << c.what;
+      EXPECT_EQ(WantedReport(c, run.dir / "test.fmt"), report.Text()) << c.what;
     }
+  }
+}
+
+// The checking pass fails where the read loop fails, with the same report,
+// and passes what the loop reads to its normal end: per-variable errors (no
+// key awaited: it has no console) and a broken line after the 100,000th
+// variable, which is never read.
+TEST(CheckFormatFile, FailsWhereTheReadLoopFails) {
+  for (const FailureCase& c : kFailureCases) {
+    FormatFile format(c.format, "/x/test.fmt");
+    try {
+      CheckFormatFile(format);
+      ADD_FAILURE() << c.what << ": no failure report";
+    } catch (const FailureReport& report) {
+      EXPECT_EQ(WantedReport(c, "/x/test.fmt"), report.Text()) << c.what;
+    }
+  }
+  const std::string kPassing[] = {
+      Entry("MINMAX", {}, Numbers(1, 600, 90, 30, "   50000   10000")),
+      "#REPEAT 100001\n" + Entry("V", {}, Numbers(1, 1, 8)) + "#LOOP\nBROKEN\n",
+  };
+  for (const std::string& text : kPassing) {
+    FormatFile format(text, "test.fmt");
+    EXPECT_NO_THROW(CheckFormatFile(format)) << text.substr(0, 20);
+    // The building pass then reads the file from its start.
+    std::string line;
+    ASSERT_TRUE(format.ReadLine(line));
+    EXPECT_EQ(1, format.line_number());
   }
 }
 

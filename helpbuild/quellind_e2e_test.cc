@@ -269,13 +269,22 @@ TEST_F(QuellindEndToEnd, FailureReportsLeaveDriverAndIndexAsTheyWere) {
     EXPECT_EQ(driver, Read("e2e.drv"));
     EXPECT_EQ("old index", Read("e2e.ind"));
   }
-  // The first entry of the first case was written before the end of file.
+  // No record is written before the end of file, not even the first
+  // entry's: without earlier files no prompt or help file is made, and
+  // after a good run the four files stay the set it left.
   std::ofstream(dir_ / "e2e.fmt", std::ios::binary) << kCases[0].format;
   fs::remove(dir_ / "e2e.prm");
   fs::remove(dir_ / "e2e.hlp");
-  RunWithPipe("");
-  EXPECT_EQ(528u, Read("e2e.prm").size());
-  EXPECT_EQ("help", Read("e2e.hlp").substr(0, 4));
+  EXPECT_EQ(24, RunWithPipe(""));
+  EXPECT_FALSE(fs::exists(dir_ / "e2e.prm"));
+  EXPECT_FALSE(fs::exists(dir_ / "e2e.hlp"));
+  UseFormat("e2e.fmt");
+  ASSERT_EQ(0, RunWithPipe(""));
+  std::ofstream(dir_ / "e2e.fmt", std::ios::binary) << kCases[0].format;
+  EXPECT_EQ(24, RunWithPipe(""));
+  ExpectLongRunFiles();
+  // The screen ends with the colours reset, the report on standard error.
+  EXPECT_TRUE(Read("run.out").ends_with("\x1b[0m"));
 }
 
 // A report written to a file names a format file whose name holds escapes:

@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <iostream>
+#include <new>
 #include <string>
 
 #include "builder_run.h"
@@ -32,5 +34,11 @@ int main(int argc, char** argv) {
   // with its own report, the driver file as it was and the terminal
   // restored, instead of being killed half-way.
   ::signal(SIGXFSZ, SIG_IGN);
-  return helpbuild::RunQuellind(argc > 1 ? std::string(argv[1]) : std::string());
+  try {
+    return helpbuild::RunQuellind(argc > 1 ? std::string(argv[1]) : std::string());
+  } catch (const std::bad_alloc&) {
+    // Memory ran out before the console was set up; the run ends as every
+    // run without memory does, never with an abort.
+    return helpbuild::ReportOutOfMemory(std::cerr);
+  }
 }

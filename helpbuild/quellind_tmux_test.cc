@@ -269,11 +269,13 @@ TEST_F(QuellindTmuxTest, FailureReportStartsOnALineOfItsOwn) {
   ASSERT_TRUE(WaitFor([this] { return Ended(); })) << "the run did not end";
   EXPECT_EQ("24\n", Read(dir_ / "status.txt"));
   const std::vector<std::string> rows = Rows();
-  EXPECT_EQ("          HELP      :demo.hlp", rows[4]);
-  EXPECT_TRUE(rows[5].starts_with("Error (24): end of file during read, unit 22, file "))
-      << rows[5];
+  // The format file fails before the files are opened: the title is the
+  // last text on the screen.
+  EXPECT_EQ("QUELLIND - Create Prompt and Help file for ORBA", rows[0]);
+  EXPECT_TRUE(rows[1].starts_with("Error (24): end of file during read, unit 22, file "))
+      << rows[1];
   // The report's first line runs on into the next row.
-  EXPECT_NE(std::string::npos, (rows[5] + rows[6]).find("/f?]2;owned?.fmt")) << rows[5] + rows[6];
+  EXPECT_NE(std::string::npos, (rows[1] + rows[2]).find("/f?]2;owned?.fmt")) << rows[1] + rows[2];
   const std::string title = Tmux("display -p -t t '#{pane_title}'");
   EXPECT_EQ(std::string::npos, title.find("owned")) << title;
   EXPECT_EQ(Read(dir_ / "before.stty"), Read(dir_ / "after.stty"));

@@ -24,9 +24,10 @@ RecordFile::~RecordFile() {
   if (fd_ < 0) return;
   // Reached without Close only when the run ends with a failure report:
   // the records written so far stay, as far as they can be put in place.
+  // A destructor lets nothing out: also a report that found no memory.
   try {
     Flush();
-  } catch (const FailureReport&) {
+  } catch (...) {
   }
   ::close(fd_);
 }

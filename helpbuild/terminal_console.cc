@@ -445,12 +445,15 @@ void Console::WriteReport(std::ostream& errors, std::string_view report) {
 
 std::unique_ptr<Console> MakeTerminalConsole() {
   const bool input_is_tty = ::isatty(STDIN_FILENO);
-  InstallSignalHandlers();
-  if (input_is_tty) EnterRawMode();
-  return std::make_unique<StreamConsole>(
+  // The console is made before the terminal changes: memory that runs out
+  // here leaves the terminal as it was.
+  auto console = std::make_unique<StreamConsole>(
       std::make_unique<FdOutput>(), std::make_unique<FdSource>(),
       input_is_tty ? KeyMode::kTerminal : KeyMode::kPipe, kDefaultColumns,
       kDefaultRows, /*terminal=*/true);
+  InstallSignalHandlers();
+  if (input_is_tty) EnterRawMode();
+  return console;
 }
 
 std::unique_ptr<Console> MakeStreamConsole(std::ostream& out, std::istream& in,
