@@ -891,6 +891,10 @@ TEST_F(QuellindFaultsTest, FormatFileTooLargeToHold) {
 // driver is the old one or the new one, whole.
 TEST_F(QuellindFaultsTest, OutOfMemoryAtAnyAllocation) {
   if (!BuildFailingNewLibrary()) GTEST_SKIP() << "no C++ compiler for the preloaded library";
+  // The allocations are counted on a run that finds its outputs in place, as
+  // every run below does (a run that creates them allocates a few more).
+  ASSERT_EQ(0, RunWithLibrary("failing_new.so", {}).status);
+  Write("demo.drv", kDriver);
   const Result counted = RunWithLibrary("failing_new.so", {"NEW_COUNT=" + Path("count.txt")});
   ASSERT_EQ(0, counted.status) << counted.err;
   const std::string rewritten = Read("demo.drv");
