@@ -250,6 +250,14 @@ ToolResult RunToolTracedUntil(const std::string& exe, const std::vector<std::str
   }
   return Finish(pid, out_path, err_path, leader_done ? &leader_status : nullptr);
 }
+
+// The file that the first argument of the system call `regs` of thread
+// `tid` names as a descriptor (empty when it names none).
+std::filesystem::path TracedCallFile(pid_t tid, const user_regs_struct& regs) {
+  std::error_code ec;
+  return std::filesystem::read_symlink(
+      "/proc/" + std::to_string(tid) + "/fd/" + std::to_string(regs.rdi), ec);
+}
 #endif
 
 }  // namespace
@@ -286,10 +294,7 @@ ToolResult RunToolEditingAtRead(const std::string& exe, const std::vector<std::s
       exe, args, dir,
       [&](pid_t tid, const user_regs_struct& regs) {
         if (regs.orig_rax != syscall_number) return false;
-        std::error_code ec;
-        const std::filesystem::path fd_link =
-            "/proc/" + std::to_string(tid) + "/fd/" + std::to_string(regs.rdi);
-        if (std::filesystem::read_symlink(fd_link, ec).string() != target) return false;
+        if (TracedCallFile(tid, regs).string() != target) return false;
         if (++seen < nth) return false;
         const int fd = open(target.c_str(), O_WRONLY);  // in place: no truncation
         bool done = fd >= 0;
@@ -326,10 +331,7 @@ ToolResult RunToolSignalledAtWrite(const std::string& exe, const std::vector<std
       exe, args, dir,
       [&](pid_t tid, const user_regs_struct& regs) {
         if (regs.orig_rax != SYS_write) return false;
-        std::error_code ec;
-        const std::filesystem::path fd_link =
-            "/proc/" + std::to_string(tid) + "/fd/" + std::to_string(regs.rdi);
-        if (std::filesystem::read_symlink(fd_link, ec).parent_path() != folder) return false;
+        if (TracedCallFile(tid, regs).parent_path() != folder) return false;
         if (++seen < nth) return false;
         // To the whole process (its thread group): no thread is singled out.
         std::ifstream status("/proc/" + std::to_string(tid) + "/status");
