@@ -891,21 +891,35 @@ TEST_F(QuellindFaultsTest, FormatFileTooLargeToHold) {
 // driver is the old one or the new one, whole.
 TEST_F(QuellindFaultsTest, OutOfMemoryAtAnyAllocation) {
   if (!BuildFailingNewLibrary()) GTEST_SKIP() << "no C++ compiler for the preloaded library";
-  // The allocations are counted on a run that finds its outputs in place, as
-  // every run below does (a run that creates them allocates a few more).
+  // A run that creates its outputs allocates a few more than one that finds
+  // them in place: each state has its own count, taken from a run in it.
+  const struct {
+    const char* state;
+    bool outputs_created;
+    bool for_good;
+  } kRounds[] = {{"outputs in place", false, false},
+                 {"outputs in place", false, true},
+                 {"outputs created by the run", true, false}};
   ASSERT_EQ(0, RunWithLibrary("failing_new.so", {}).status);
-  Write("demo.drv", kDriver);
-  const Result counted = RunWithLibrary("failing_new.so", {"NEW_COUNT=" + Path("count.txt")});
-  ASSERT_EQ(0, counted.status) << counted.err;
-  const std::string rewritten = Read("demo.drv");
-  const long allocations = std::atol(Read("count.txt").c_str());
-  ASSERT_GT(allocations, 100);
   int failed = 0;
-  for (const bool for_good : {false, true}) {
-    for (long n = 1; n <= allocations && failed < 5; ++n) {
+  for (const auto& round : kRounds) {
+    SCOPED_TRACE(round.state);
+    const auto prepare = [&] {
       Write("demo.drv", kDriver);
+      if (!round.outputs_created) return;
+      for (const char* name : {"demo.ind", "demo.pmt", "demo.hlp"}) fs::remove(dir_ / name);
+    };
+    prepare();
+    const Result counted =
+        RunWithLibrary("failing_new.so", {"NEW_COUNT=" + Path("count.txt")});
+    ASSERT_EQ(0, counted.status) << counted.err;
+    const std::string rewritten = Read("demo.drv");
+    const long allocations = std::atol(Read("count.txt").c_str());
+    ASSERT_GT(allocations, 100);
+    for (long n = 1; n <= allocations && failed < 5; ++n) {
+      prepare();
       std::vector<std::string> env = {"FAIL_NEW_AT=" + std::to_string(n)};
-      if (for_good) env.push_back("FAIL_NEW_ALL=1");
+      if (round.for_good) env.push_back("FAIL_NEW_ALL=1");
       const Result r = RunWithLibrary("failing_new.so", env);
       const bool ok = r.status == helpbuild::kOutOfMemory &&
                       r.err == "Error (41): insufficient virtual memory\nQLND\n" &&
@@ -913,7 +927,7 @@ TEST_F(QuellindFaultsTest, OutOfMemoryAtAnyAllocation) {
                       (Read("demo.drv") == kDriver || Read("demo.drv") == rewritten);
       if (!ok) {
         ++failed;
-        ADD_FAILURE() << "allocation " << n << (for_good ? " and after" : "")
+        ADD_FAILURE() << "allocation " << n << (round.for_good ? " and after" : "")
                       << ": status " << r.status << "\n" << r.err;
       }
     }

@@ -158,11 +158,8 @@ bool ReplaceByRename(const std::string& target, const struct stat& st,
 // that is missing or no regular file is written in place. A file its user
 // may not write is a failure, as a rename would not ask. False on an error.
 bool ReplaceContents(const std::string& path, const std::string& contents) {
-  // Freed also when the copy below finds no memory.
-  const std::unique_ptr<char, decltype(&std::free)> resolved(
-      ::realpath(path.c_str(), nullptr), &std::free);
-  if (resolved == nullptr) return WriteInPlace(path, contents);
-  const std::string target = resolved.get();
+  const std::string target = RealPath(path);
+  if (target.empty()) return WriteInPlace(path, contents);
   struct stat st;
   if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     return WriteInPlace(target, contents);
@@ -258,6 +255,13 @@ std::optional<FileId> FileIdOf(const std::string& path) {
   struct stat st;
   if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
   return FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+std::string RealPath(const std::string& path) {
+  // Freed also when the copy finds no memory.
+  const std::unique_ptr<char, decltype(&std::free)> resolved(
+      ::realpath(path.c_str(), nullptr), &std::free);
+  return resolved == nullptr ? std::string() : std::string(resolved.get());
 }
 
 std::optional<FileState> FileStateOf(const std::string& path) {

@@ -43,6 +43,11 @@ struct FileId {
 // there is none.
 std::optional<FileId> FileIdOf(const std::string& path);
 
+// The absolute name of the file at `path`, every link followed, or "" when
+// there is none:
+//   RealPath("out/../t.pmt") -> "/data/run/t.pmt"
+std::string RealPath(const std::string& path);
+
 // What tells that a file is still the one that was read: its identity,
 // size, and modification and change times (to the nanosecond).
 struct FileState {

@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "failure_report.h"
+#include "file_names.h"
 
 namespace helpbuild {
 
@@ -52,10 +52,7 @@ void RecordFile::Open(const std::string& path, int record_length, int unit) {
   if (!existed) {
     // Through a link the new file is the link's target: that one is the
     // run's, the link is the user's.
-    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-      created_path_ = resolved;
-      std::free(resolved);
-    }
+    created_path_ = RealPath(path);
   }
 }
 
